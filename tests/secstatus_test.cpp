@@ -1,0 +1,487 @@
+// End-to-end tests: the real secstatus.exe, run under Wine against the
+// stand-in Security Center, its output compared byte for byte.
+//
+// Usage: secstatus_test TOOL_EXE STAND_IN_DIR [gtest options]
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::wstring toolPath;
+std::wstring standinDirectory;
+
+std::wstring Widen(const char *text)
+{
+    int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+    std::wstring wide(length, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text, -1, &wide[0], length);
+    wide.resize(length - 1);
+    return wide;
+}
+
+std::wstring SystemDirectory()
+{
+    wchar_t path[MAX_PATH];
+    GetSystemDirectoryW(path, MAX_PATH);
+    return path;
+}
+
+std::wstring WorkDirectory()
+{
+    wchar_t path[MAX_PATH];
+    GetTempPathW(MAX_PATH, path);
+    std::wstring directory = std::wstring(path) + L"secstatus-test";
+    CreateDirectoryW(directory.c_str(), nullptr);
+    return directory;
+}
+
+std::wstring WorkFile(const wchar_t *name)
+{
+    return WorkDirectory() + L"\\" + name;
+}
+
+std::string ReadWholeFile(const std::wstring &path, bool *exists = nullptr)
+{
+    std::string text;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (exists != nullptr)
+        *exists = file != INVALID_HANDLE_VALUE;
+    if (file == INVALID_HANDLE_VALUE)
+        return text;
+    char block[4096];
+    DWORD got = 0;
+    while (ReadFile(file, block, sizeof block, &got, nullptr) && got > 0)
+        text.append(block, got);
+    CloseHandle(file);
+    return text;
+}
+
+void WriteWholeFile(const std::wstring &path, const std::string &text)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, text.data(), (DWORD)text.size(), &written, nullptr);
+    CloseHandle(file);
+}
+
+// Puts one build of the stand-in into system32 as wscapi.dll; an empty
+// variant removes it.
+void InstallStandin(const wchar_t *variant)
+{
+    std::wstring installed = SystemDirectory() + L"\\wscapi.dll";
+    DeleteFileW(installed.c_str());
+    if (*variant == L'\0')
+        return;
+    std::wstring source = standinDirectory + L"\\" + variant + L".dll";
+    ASSERT_TRUE(CopyFileW(source.c_str(), installed.c_str(), FALSE)) << "cannot install the stand-in";
+}
+
+enum class Input { Closed, EmptyFile, Open };
+
+// One run of the tool, with its standard input and output as pipes (or an
+// empty file) and its standard error as a file.
+class ToolRun {
+public:
+    ToolRun(const std::string &scenario, Input input, const std::vector<std::wstring> &arguments = {},
+            const std::wstring &program = toolPath)
+    {
+        WriteWholeFile(WorkFile(L"scenario.txt"), scenario);
+        DeleteFileW(WorkFile(L"ledger.txt").c_str());
+        SetEnvironmentVariableW(L"WSC_SCENARIO", WorkFile(L"scenario.txt").c_str());
+        SetEnvironmentVariableW(L"WSC_LEDGER", WorkFile(L"ledger.txt").c_str());
+        Start(input, arguments, program);
+    }
+
+    ~ToolRun()
+    {
+        if (process_ != nullptr) {
+            if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT)
+                TerminateProcess(process_, 99);
+            CloseHandle(process_);
+        }
+        Close(&input_);
+        Close(&output_);
+    }
+
+    bool started() const { return process_ != nullptr; }
+
+    // Reads standard output until it ends, until it holds `until` bytes, or
+    // until the time is up; returns what has been read so far.
+    const std::string &Read(DWORD milliseconds, size_t until = std::string::npos)
+    {
+        ULONGLONG deadline = GetTickCount64() + milliseconds;
+        while (output_ != nullptr && read_.size() < until && GetTickCount64() < deadline) {
+            DWORD available = 0;
+            if (!PeekNamedPipe(output_, nullptr, 0, nullptr, &available, nullptr)) {
+                Close(&output_);
+                break;
+            }
+            if (available == 0) {
+                Sleep(5);
+                continue;
+            }
+            char block[4096];
+            DWORD got = 0;
+            if (ReadFile(output_, block, available < sizeof block ? available : (DWORD)sizeof block, &got, nullptr))
+                read_.append(block, got);
+        }
+        return read_;
+    }
+
+    void Type(const char *text)
+    {
+        DWORD written = 0;
+        WriteFile(input_, text, (DWORD)strlen(text), &written, nullptr);
+    }
+
+    bool Exited(DWORD milliseconds) { return WaitForSingleObject(process_, milliseconds) == WAIT_OBJECT_0; }
+
+    DWORD ExitCode()
+    {
+        DWORD code = 0;
+        GetExitCodeProcess(process_, &code);
+        return code;
+    }
+
+    static std::string Errors() { return ReadWholeFile(WorkFile(L"errors.txt")); }
+
+private:
+    static void Close(HANDLE *handle)
+    {
+        if (*handle != nullptr)
+            CloseHandle(*handle);
+        *handle = nullptr;
+    }
+
+    static HANDLE InputHandle(Input input, HANDLE *ours)
+    {
+        SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+        HANDLE theirs = nullptr;
+        if (input == Input::EmptyFile) {
+            WriteWholeFile(WorkFile(L"empty.txt"), "");
+            return CreateFileW(WorkFile(L"empty.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, &inherit,
+                               OPEN_EXISTING, 0, nullptr);
+        }
+        CreatePipe(&theirs, ours, &inherit, 0);
+        SetHandleInformation(*ours, HANDLE_FLAG_INHERIT, 0);
+        return theirs;
+    }
+
+    void Start(Input input, const std::vector<std::wstring> &arguments, const std::wstring &program)
+    {
+        SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+        HANDLE childInput = InputHandle(input, &input_);
+        HANDLE childOutput = nullptr;
+        CreatePipe(&output_, &childOutput, &inherit, 0);
+        SetHandleInformation(output_, HANDLE_FLAG_INHERIT, 0);
+        HANDLE childErrors = CreateFileW(WorkFile(L"errors.txt").c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                         CREATE_ALWAYS, 0, nullptr);
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = childInput;
+        startup.hStdOutput = childOutput;
+        startup.hStdError = childErrors;
+        std::wstring commandLine = L"\"" + program + L"\"";
+        for (const std::wstring &argument : arguments)
+            commandLine += L" " + argument;
+        std::wstring directory = program.substr(0, program.rfind(L'\\'));
+        PROCESS_INFORMATION started = {};
+        if (CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, directory.c_str(),
+                           &startup, &started)) {
+            process_ = started.hProcess;
+            CloseHandle(started.hThread);
+        }
+        CloseHandle(childInput);
+        CloseHandle(childOutput);
+        CloseHandle(childErrors);
+        if (input == Input::Closed)
+            Close(&input_);
+    }
+
+    HANDLE process_ = nullptr;
+    HANDLE input_ = nullptr;
+    HANDLE output_ = nullptr;
+    std::string read_;
+};
+
+struct Outcome {
+    std::string output;
+    std::string ledger;
+    bool ledgerWritten;
+};
+
+// Runs the tool to its end, with standard input at its end from the start,
+// and checks what every run must show: nothing on standard error, status 0.
+Outcome RunTool(const std::string &scenario, Input input = Input::Closed, const std::vector<std::wstring> &arguments = {},
+            const std::wstring &program = toolPath)
+{
+    Outcome outcome;
+    {
+        ToolRun run(scenario, input, arguments, program);
+        EXPECT_TRUE(run.started());
+        outcome.output = run.Read(30000);
+        EXPECT_TRUE(run.Exited(30000)) << "the tool did not end";
+        EXPECT_EQ(run.ExitCode(), 0u);
+    }
+    EXPECT_EQ(ToolRun::Errors(), "");
+    outcome.ledger = ReadWholeFile(WorkFile(L"ledger.txt"), &outcome.ledgerWritten);
+    return outcome;
+}
+
+const char header[] = "Sec. Software Status:\r\n";
+
+std::string Line(const std::string &name, const char *state, const char *tag)
+{
+    return "\t" + name + ": " + state + " (" + tag + ")\r\n";
+}
+
+// What a clean run in which COM kept the library loaded to the end leaves.
+std::string Ledger(int lists, int products, int names)
+{
+    return "loaded from the system directory\nunloaded at exit: " + std::to_string(lists) + " lists, " +
+           std::to_string(products) + " products, " + std::to_string(names) + " names\n";
+}
+
+class ReportTest : public ::testing::Test {
+protected:
+    void SetUp() override { InstallStandin(L"wscapi"); }
+};
+
+// Six products, two in each category; the fault table changes one thing.
+struct Product {
+    const char *tag;
+    const char *state;
+    const char *name;
+    const char *stateText;
+};
+
+const Product products[] = {
+    {"AV", "0", "Defender", "enabled"},          {"AV", "1", "Norton", "disabled"},
+    {"FW", "0", "Windows Firewall", "enabled"}, {"FW", "2", "ZoneAlarm", "temporarily disabled"},
+    {"ASW", "3", "Spybot", "expired"},          {"ASW", "0", "Defender", "enabled"},
+};
+
+struct Fault {
+    const char *title;
+    int product;       // the product whose line gets `flags`, or -1
+    const char *flags; // item=, name=, state= results, or null
+    const char *extra; // further scenario lines
+    std::vector<int> printed;
+    int lists, productsHandedOut, names;
+};
+
+std::string FaultScenario(const Fault &fault)
+{
+    std::string scenario = std::string(fault.extra) + "\n";
+    for (int i = 0; i < 6; i++) {
+        scenario += std::string("product ") + products[i].tag + " " + products[i].state + " ";
+        if (i == fault.product)
+            scenario += std::string(fault.flags) + " ";
+        scenario += std::string("\"") + products[i].name + "\"\n";
+    }
+    return scenario;
+}
+
+const Fault faults[] = {
+    {"NothingFails", -1, "", "", {0, 1, 2, 3, 4, 5}, 3, 6, 6},
+    {"FirstCreationFails", -1, "", "create 1 E_FAIL", {2, 3, 4, 5}, 2, 4, 4},
+    {"SecondCreationFails", -1, "", "create 2 0x80040154", {0, 1, 4, 5}, 2, 4, 4},
+    {"ThirdCreationFails", -1, "", "create 3 0x8007000E", {0, 1, 2, 3}, 2, 4, 4},
+    {"AllCreationsFail", -1, "", "create 1 E_FAIL\ncreate 2 E_FAIL\ncreate 3 E_FAIL", {}, 0, 0, 0},
+    {"InitializeFails", -1, "", "init FW E_FAIL", {0, 1, 4, 5}, 3, 4, 4},
+    {"CountFails", -1, "", "count ASW 0x8000FFFF", {0, 1, 2, 3}, 3, 4, 4},
+    {"FirstItemFails", 0, "item=E_FAIL", "", {1, 2, 3, 4, 5}, 3, 5, 5},
+    {"LastItemFails", 5, "item=0x80070057", "", {0, 1, 2, 3, 4}, 3, 5, 5},
+    {"NameFails", 2, "name=E_FAIL", "", {0, 1, 3, 4, 5}, 3, 6, 5},
+    {"StateFails", 4, "state=0x80070005", "", {0, 1, 2, 3, 5}, 3, 6, 6},
+    {"SuccessCodesOtherThanOk", 0, "item=S_FALSE name=S_FALSE state=S_FALSE",
+     "create 1 S_FALSE\ninit AV S_FALSE\ncount AV S_FALSE", {0, 1, 2, 3, 4, 5}, 3, 6, 6},
+    {"CountLargerThanList", -1, "", "count AV S_OK 4", {0, 1, 2, 3, 4, 5}, 3, 6, 6},
+    {"CountSmallerThanList", -1, "", "count FW S_OK 1", {0, 1, 2, 4, 5}, 3, 5, 5},
+    {"CountZero", -1, "", "count AV S_OK 0", {2, 3, 4, 5}, 3, 4, 4},
+    {"CountNegative", -1, "", "count AV S_OK -1", {2, 3, 4, 5}, 3, 4, 4},
+};
+
+class FaultTest : public ReportTest, public ::testing::WithParamInterface<Fault> {};
+
+TEST_P(FaultTest, RemovesExactlyWhatFailedAndReturnsEverything)
+{
+    const Fault &fault = GetParam();
+    std::string expected = header;
+    for (int i : fault.printed)
+        expected += Line(products[i].name, products[i].stateText, products[i].tag);
+    Outcome outcome = RunTool(FaultScenario(fault));
+    EXPECT_EQ(outcome.output, expected);
+    EXPECT_EQ(outcome.ledger, Ledger(fault.lists, fault.productsHandedOut, fault.names));
+}
+
+INSTANTIATE_TEST_SUITE_P(EachCall, FaultTest, ::testing::ValuesIn(faults),
+                         [](const ::testing::TestParamInfo<Fault> &info) { return std::string(info.param.title); });
+
+TEST_F(ReportTest, EveryStateHasItsWords)
+{
+    Outcome outcome = RunTool("product AV 0 \"a\"\nproduct AV 1 \"b\"\nproduct AV 2 \"c\"\nproduct AV 3 \"d\"\n"
+                          "product AV 4 \"e\"\nproduct AV -1 \"f\"\nproduct AV 0x7FFFFFFF \"g\"\n");
+    EXPECT_EQ(outcome.output, header + Line("a", "enabled", "AV") + Line("b", "disabled", "AV") +
+                                  Line("c", "temporarily disabled", "AV") + Line("d", "expired", "AV") +
+                                  Line("e", "unknown", "AV") + Line("f", "unknown", "AV") +
+                                  Line("g", "unknown", "AV"));
+}
+
+TEST_F(ReportTest, NoProductsLeavesTheHeaderAlone)
+{
+    Outcome outcome = RunTool("");
+    EXPECT_EQ(outcome.output, header);
+    EXPECT_EQ(outcome.ledger, Ledger(3, 0, 0));
+}
+
+// Names as the scenario writes them, and the bytes of code page 936 that the
+// report must show for them.
+struct NameCase {
+    const char *title;
+    std::string product;
+    std::string shown;
+};
+
+std::string Repeat(const std::string &text, int times)
+{
+    std::string repeated;
+    for (int i = 0; i < times; i++)
+        repeated += text;
+    return repeated;
+}
+
+const std::string zhong = "\xD6\xD0"; // U+4E2D in code page 936
+
+const NameCase names[] = {
+    {"PercentSigns", "\"100% %s %d %n %S %%\"", "\t100% %s %d %n %S %%: enabled (AV)\r\n"},
+    {"Chinese", "\"\\u4e2d\\u6587\"", "\t\xD6\xD0\xCE\xC4: enabled (AV)\r\n"},
+    {"LatinInCodePage", "\"Caf\\u00e9\"", "\tCaf\xA8\xA6: enabled (AV)\r\n"},
+    {"EndsAtNul", "\"Ab\\u0000cd\"", "\tAb: enabled (AV)\r\n"},
+    {"Null", "null", "\t(null): enabled (AV)\r\n"},
+    {"Empty", "\"\"", "\t: enabled (AV)\r\n"},
+    {"OutsideCodePage", "\"x\\ud55cy\"", "\tx?y: enabled (AV)\r\n"},
+    {"SurrogatePair", "\"a\\ud83d\\ude00b\"", "\ta?b: enabled (AV)\r\n"},
+    {"LoneSurrogates", "\"\\ude00\\ud83dx\\ud83d\"", "\t??x?: enabled (AV)\r\n"},
+    {"LongestWholeLine", "\"" + std::string(4080, 'a') + "\"", "\t" + std::string(4080, 'a') + ": enabled (AV)\r\n"},
+    {"OneByteTooLong", "\"" + std::string(4081, 'a') + "\"", "\t" + std::string(4081, 'a') + ": enabled (AV\r\n"},
+    {"CutInsideCharacter", "\"x" + Repeat("\\u4e2d", 3000) + "\"", "\tx" + Repeat(zhong, 2046) + "\r\n"},
+    {"CutBetweenCharacters", "\"" + Repeat("\\u4e2d", 3000) + "\"", "\t" + Repeat(zhong, 2047) + "\r\n"},
+};
+
+class NameTest : public ReportTest, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(NameTest, IsShownInCodePage936)
+{
+    const NameCase &name = GetParam();
+    std::string product = name.product == "null" ? "product AV 0 null" : "product AV 0 " + name.product;
+    Outcome outcome = RunTool(product + "\n");
+    EXPECT_EQ(outcome.output, header + name.shown);
+    EXPECT_EQ(outcome.ledger, Ledger(3, 1, name.product == "null" ? 0 : 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, NameTest, ::testing::ValuesIn(names),
+                         [](const ::testing::TestParamInfo<NameCase> &info) { return std::string(info.param.title); });
+
+const char sample[] = "product AV 0 \"Defender\"\nproduct FW 1 \"Firewall\"\nproduct ASW 2 \"Spybot\"\n";
+const std::string sampleReport = std::string(header) + Line("Defender", "enabled", "AV") +
+                                 Line("Firewall", "disabled", "FW") + Line("Spybot", "temporarily disabled", "ASW");
+
+TEST_F(ReportTest, ArgumentsChangeNothing)
+{
+    Outcome outcome = RunTool(sample, Input::Closed, {L"/?", L"-h", L"--version", L"%s", L"x y"});
+    EXPECT_EQ(outcome.output, sampleReport);
+    EXPECT_EQ(outcome.ledger, Ledger(3, 3, 3));
+}
+
+TEST_F(ReportTest, EndsAtOnceOnAnEmptyInputFile)
+{
+    EXPECT_EQ(RunTool(sample, Input::EmptyFile).output, sampleReport);
+}
+
+// Standard output is fully buffered here, as Windows buffers a redirected
+// one, so the report can only be seen before the tool ends if it flushed.
+TEST_F(ReportTest, WaitsForACharacterWithTheReportAlreadyOut)
+{
+    {
+        ToolRun run(std::string("buffer-stdout\n") + sample, Input::Open);
+        ASSERT_TRUE(run.started());
+        EXPECT_EQ(run.Read(15000, sampleReport.size()), sampleReport);
+        EXPECT_FALSE(run.Exited(500)) << "the tool did not wait";
+        run.Type("\n");
+        EXPECT_TRUE(run.Exited(15000)) << "the tool did not end after a character";
+        EXPECT_EQ(run.Read(5000), sampleReport);
+        EXPECT_EQ(run.ExitCode(), 0u);
+    }
+    EXPECT_EQ(ToolRun::Errors(), "");
+}
+
+class MissingLibraryTest : public ::testing::Test {
+protected:
+    void TearDown() override { InstallStandin(L"wscapi"); }
+};
+
+TEST_F(MissingLibraryTest, NoLibraryPrintsNothing)
+{
+    InstallStandin(L"");
+    Outcome outcome = RunTool(sample);
+    EXPECT_EQ(outcome.output, "");
+    EXPECT_FALSE(outcome.ledgerWritten);
+}
+
+TEST_F(MissingLibraryTest, AMissingExportPrintsNothingAndUnloads)
+{
+    for (const wchar_t *variant : {L"wscapi_without_clsid", L"wscapi_without_iid"}) {
+        InstallStandin(variant);
+        Outcome outcome = RunTool(sample);
+        EXPECT_EQ(outcome.output, "");
+        EXPECT_EQ(outcome.ledger, "loaded from the system directory\nunloaded at FreeLibrary: 0 lists, 0 products, 0 names\n");
+    }
+}
+
+// A copy of the tool in a folder of its own with a wscapi.dll beside it,
+// run from that folder, as from a Downloads folder.
+std::wstring PlantedTool()
+{
+    std::wstring folder = WorkFile(L"downloads");
+    CreateDirectoryW(folder.c_str(), nullptr);
+    std::wstring tool = folder + L"\\secstatus.exe";
+    CopyFileW(toolPath.c_str(), tool.c_str(), FALSE);
+    CopyFileW((standinDirectory + L"\\wscapi.dll").c_str(), (folder + L"\\wscapi.dll").c_str(), FALSE);
+    return tool;
+}
+
+TEST_F(MissingLibraryTest, ALibraryBesideTheToolIsNeverLoaded)
+{
+    std::wstring tool = PlantedTool();
+    InstallStandin(L"");
+    Outcome alone = RunTool(sample, Input::Closed, {}, tool);
+    EXPECT_EQ(alone.output, "");
+    EXPECT_FALSE(alone.ledgerWritten);
+
+    InstallStandin(L"wscapi");
+    Outcome withSystemCopy = RunTool(sample, Input::Closed, {}, tool);
+    EXPECT_EQ(withSystemCopy.output, sampleReport);
+    EXPECT_EQ(withSystemCopy.ledger, Ledger(3, 3, 3));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (argc != 3) {
+        fprintf(stderr, "usage: secstatus_test TOOL_EXE STAND_IN_DIR [gtest options]\n");
+        return 2;
+    }
+    toolPath = Widen(argv[1]);
+    standinDirectory = Widen(argv[2]);
+    return RUN_ALL_TESTS();
+}

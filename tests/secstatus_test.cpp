@@ -254,6 +254,13 @@ protected:
     void SetUp() override { InstallStandin(L"wscapi"); }
 };
 
+// The tool must convert with the C runtime's locale, not the ANSI code page;
+// the two differ here so that a mix-up shows.
+TEST(Environment, AnsiCodePageIsNot936)
+{
+    EXPECT_NE(GetACP(), 936u);
+}
+
 // Six products, two in each category; the fault table changes one thing.
 struct Product {
     const char *tag;
@@ -308,6 +315,11 @@ const Fault faults[] = {
     {"CountZero", -1, "", "count AV S_OK 0", {2, 3, 4, 5}, 3, 4, 4},
     {"CountNegative", -1, "", "count AV S_OK -1", {2, 3, 4, 5}, 3, 4, 4},
 };
+
+void PrintTo(const Fault &fault, std::ostream *out)
+{
+    *out << fault.title;
+}
 
 class FaultTest : public ReportTest, public ::testing::WithParamInterface<Fault> {};
 
@@ -375,6 +387,11 @@ const NameCase names[] = {
     {"CutInsideCharacter", "\"x" + Repeat("\\u4e2d", 3000) + "\"", "\tx" + Repeat(zhong, 2046) + "\r\n"},
     {"CutBetweenCharacters", "\"" + Repeat("\\u4e2d", 3000) + "\"", "\t" + Repeat(zhong, 2047) + "\r\n"},
 };
+
+void PrintTo(const NameCase &name, std::ostream *out)
+{
+    *out << name.title;
+}
 
 class NameTest : public ReportTest, public ::testing::WithParamInterface<NameCase> {};
 

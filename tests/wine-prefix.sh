@@ -12,7 +12,8 @@ case "${1:-}" in
 start)
     standin=${2:?the stand-in wscapi.dll}
     mkdir -p "$WINEPREFIX"
-    wineserver -p </dev/null >/dev/null 2>&1
+    # Fails only when this prefix's server is running already, which serves.
+    wineserver -p </dev/null >/dev/null 2>&1 || true
     # The first program of a session starts Wine's own services, which keep
     # its standard handles open: give it none that a test runner reads.
     WINEDLLOVERRIDES="mscoree,mshtml=" wine wineboot </dev/null >/dev/null 2>&1

@@ -277,9 +277,10 @@ const Product products[] = {
 
 struct Fault {
     const char *title;
-    int product;       // the product whose line gets `flags`, or -1
-    const char *flags; // item=, name=, state= results, or null
-    const char *extra; // further scenario lines
+    const wchar_t *variant; // the build of the stand-in installed
+    int product;            // the product whose line gets `flags`, or -1
+    const char *flags;      // item=, name=, state= results, or null
+    const char *extra;      // further scenario lines
     std::vector<int> printed;
     int lists, productsHandedOut, names;
 };
@@ -297,23 +298,25 @@ std::string FaultScenario(const Fault &fault)
 }
 
 const Fault faults[] = {
-    {"NothingFails", -1, "", "", {0, 1, 2, 3, 4, 5}, 3, 6, 6},
-    {"FirstCreationFails", -1, "", "create 1 E_FAIL", {2, 3, 4, 5}, 2, 4, 4},
-    {"SecondCreationFails", -1, "", "create 2 0x80040154", {0, 1, 4, 5}, 2, 4, 4},
-    {"ThirdCreationFails", -1, "", "create 3 0x8007000E", {0, 1, 2, 3}, 2, 4, 4},
-    {"AllCreationsFail", -1, "", "create 1 E_FAIL\ncreate 2 E_FAIL\ncreate 3 E_FAIL", {}, 0, 0, 0},
-    {"InitializeFails", -1, "", "init FW E_FAIL", {0, 1, 4, 5}, 3, 4, 4},
-    {"CountFails", -1, "", "count ASW 0x8000FFFF", {0, 1, 2, 3}, 3, 4, 4},
-    {"FirstItemFails", 0, "item=E_FAIL", "", {1, 2, 3, 4, 5}, 3, 5, 5},
-    {"LastItemFails", 5, "item=0x80070057", "", {0, 1, 2, 3, 4}, 3, 5, 5},
-    {"NameFails", 2, "name=E_FAIL", "", {0, 1, 3, 4, 5}, 3, 6, 5},
-    {"StateFails", 4, "state=0x80070005", "", {0, 1, 2, 3, 5}, 3, 6, 6},
-    {"SuccessCodesOtherThanOk", 0, "item=S_FALSE name=S_FALSE state=S_FALSE",
+    {"ClassIdExportMissing", L"wscapi_without_clsid", -1, "", "", {}, 0, 0, 0},
+    {"InterfaceIdExportMissing", L"wscapi_without_iid", -1, "", "", {}, 0, 0, 0},
+    {"NothingFails", L"wscapi", -1, "", "", {0, 1, 2, 3, 4, 5}, 3, 6, 6},
+    {"FirstCreationFails", L"wscapi", -1, "", "create 1 E_FAIL", {2, 3, 4, 5}, 2, 4, 4},
+    {"SecondCreationFails", L"wscapi", -1, "", "create 2 0x80040154", {0, 1, 4, 5}, 2, 4, 4},
+    {"ThirdCreationFails", L"wscapi", -1, "", "create 3 0x8007000E", {0, 1, 2, 3}, 2, 4, 4},
+    {"AllCreationsFail", L"wscapi", -1, "", "create 1 E_FAIL\ncreate 2 E_FAIL\ncreate 3 E_FAIL", {}, 0, 0, 0},
+    {"InitializeFails", L"wscapi", -1, "", "init FW E_FAIL", {0, 1, 4, 5}, 3, 4, 4},
+    {"CountFails", L"wscapi", -1, "", "count ASW 0x8000FFFF", {0, 1, 2, 3}, 3, 4, 4},
+    {"FirstItemFails", L"wscapi", 0, "item=E_FAIL", "", {1, 2, 3, 4, 5}, 3, 5, 5},
+    {"LastItemFails", L"wscapi", 5, "item=0x80070057", "", {0, 1, 2, 3, 4}, 3, 5, 5},
+    {"NameFails", L"wscapi", 2, "name=E_FAIL", "", {0, 1, 3, 4, 5}, 3, 6, 5},
+    {"StateFails", L"wscapi", 4, "state=0x80070005", "", {0, 1, 2, 3, 5}, 3, 6, 6},
+    {"SuccessCodesOtherThanOk", L"wscapi", 0, "item=S_FALSE name=S_FALSE state=S_FALSE",
      "create 1 S_FALSE\ninit AV S_FALSE\ncount AV S_FALSE", {0, 1, 2, 3, 4, 5}, 3, 6, 6},
-    {"CountLargerThanList", -1, "", "count AV S_OK 4", {0, 1, 2, 3, 4, 5}, 3, 6, 6},
-    {"CountSmallerThanList", -1, "", "count FW S_OK 1", {0, 1, 2, 4, 5}, 3, 5, 5},
-    {"CountZero", -1, "", "count AV S_OK 0", {2, 3, 4, 5}, 3, 4, 4},
-    {"CountNegative", -1, "", "count AV S_OK -1", {2, 3, 4, 5}, 3, 4, 4},
+    {"CountLargerThanList", L"wscapi", -1, "", "count AV S_OK 4", {0, 1, 2, 3, 4, 5}, 3, 6, 6},
+    {"CountSmallerThanList", L"wscapi", -1, "", "count FW S_OK 1", {0, 1, 2, 4, 5}, 3, 5, 5},
+    {"CountZero", L"wscapi", -1, "", "count AV S_OK 0", {2, 3, 4, 5}, 3, 4, 4},
+    {"CountNegative", L"wscapi", -1, "", "count AV S_OK -1", {2, 3, 4, 5}, 3, 4, 4},
 };
 
 void PrintTo(const Fault &fault, std::ostream *out)
@@ -321,17 +324,27 @@ void PrintTo(const Fault &fault, std::ostream *out)
     *out << fault.title;
 }
 
-class FaultTest : public ReportTest, public ::testing::WithParamInterface<Fault> {};
+class FaultTest : public ::testing::TestWithParam<Fault> {
+protected:
+    void SetUp() override { InstallStandin(GetParam().variant); }
+    void TearDown() override { InstallStandin(L"wscapi"); }
+};
 
+// Without both exports the tool prints nothing and unloads the library at
+// once; otherwise COM keeps it loaded to the end.
 TEST_P(FaultTest, RemovesExactlyWhatFailedAndReturnsEverything)
 {
     const Fault &fault = GetParam();
-    std::string expected = header;
+    bool exportsFound = std::wstring(fault.variant) == L"wscapi";
+    std::string expected = exportsFound ? header : "";
     for (int i : fault.printed)
         expected += Line(products[i].name, products[i].stateText, products[i].tag);
     Outcome outcome = RunTool(FaultScenario(fault));
     EXPECT_EQ(outcome.output, expected);
-    EXPECT_EQ(outcome.ledger, Ledger(fault.lists, fault.productsHandedOut, fault.names));
+    if (exportsFound)
+        EXPECT_EQ(outcome.ledger, Ledger(fault.lists, fault.productsHandedOut, fault.names));
+    else
+        EXPECT_EQ(outcome.ledger, "loaded from the system directory\nunloaded at FreeLibrary: 0 lists, 0 products, 0 names\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(EachCall, FaultTest, ::testing::ValuesIn(faults),
@@ -451,16 +464,6 @@ TEST_F(MissingLibraryTest, NoLibraryPrintsNothing)
     Outcome outcome = RunTool(sample);
     EXPECT_EQ(outcome.output, "");
     EXPECT_FALSE(outcome.ledgerWritten);
-}
-
-TEST_F(MissingLibraryTest, AMissingExportPrintsNothingAndUnloads)
-{
-    for (const wchar_t *variant : {L"wscapi_without_clsid", L"wscapi_without_iid"}) {
-        InstallStandin(variant);
-        Outcome outcome = RunTool(sample);
-        EXPECT_EQ(outcome.output, "");
-        EXPECT_EQ(outcome.ledger, "loaded from the system directory\nunloaded at FreeLibrary: 0 lists, 0 products, 0 names\n");
-    }
 }
 
 // A copy of the tool in a folder of its own with a wscapi.dll beside it,

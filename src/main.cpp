@@ -21,8 +21,8 @@ static void ReportCategories(HMODULE library)
     PrintLine("Sec. Software Status:");
     for (size_t i = 0; i < sizeof order / sizeof order[0]; i++) {
         IWSCProductList *list = NULL;
-        if (SUCCEEDED(CoCreateInstance(*classId, NULL, CLSCTX_INPROC_SERVER, *interfaceId,
-                                       reinterpret_cast<void **>(&list))))
+        if (SUCCEEDED(
+                CoCreateInstance(*classId, NULL, CLSCTX_INPROC_SERVER, *interfaceId, reinterpret_cast<void **>(&list))))
             ReportProductList(list, order[i]);
     }
 }

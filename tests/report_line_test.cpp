@@ -36,9 +36,9 @@ TEST_F(LocaleTest, ChineseLocaleConvertsEachCharacterOrMarksIt)
     const Conversion cases[] = {
         {L"Defender", "Defender"},
         {L"\x4e2d\x6587", "\xD6\xD0\xCE\xC4"},
-        {L"Caf\x00e9", "Caf\xA8\xA6"},  // in GBK; code page 1252 would give 0xE9
-        {L"x\xd55cy", "x?y"},            // Hangul is not in code page 936
-        {L"a\xd83d\xde00" L"b", "a?b"},  // a pair is one character
+        {L"Caf\x00e9", "Caf\xA8\xA6"},    // in GBK; code page 1252 would give 0xE9
+        {L"x\xd55cy", "x?y"},             // Hangul is not in code page 936
+        {L"a\U0001F600b", "a?b"},         // a pair is one character
         {L"\xde00\xd83dx\xd83d", "??x?"}, // lone surrogates, the last at the end
         {L"Ab\0cd", "Ab"},
         {L"", ""},
@@ -52,11 +52,9 @@ TEST_F(LocaleTest, FallbackLocaleKeepsLatin1AndMarksTheRest)
 {
     setlocale(LC_ALL, "C");
     const Conversion cases[] = {
-        {L"Caf\x00e9", "Caf\xE9"},
-        {L"\x00ff\x0080", "\xFF\x80"},
-        {L"\x0152\x20ac", "??"},  // code page 1252 would give 0x8C 0x80
-        {L"\x4e2d", "?"},
-        {L"a\xd83d\xde00" L"b", "a?b"},
+        {L"Caf\x00e9", "Caf\xE9"}, {L"\x00ff\x0080", "\xFF\x80"},
+        {L"\x0152\x20ac", "??"}, // code page 1252 would give 0x8C 0x80
+        {L"\x4e2d", "?"},          {L"a\U0001F600b", "a?b"},
         {nullptr, "(null)"},
     };
     for (const Conversion &conversion : cases)

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "whole_file.h"
+
 namespace {
 
 std::wstring toolPath;
@@ -42,23 +44,6 @@ std::wstring WorkDirectory()
 std::wstring WorkFile(const wchar_t *name)
 {
     return WorkDirectory() + L"\\" + name;
-}
-
-std::string ReadWholeFile(const std::wstring &path, bool *exists = nullptr)
-{
-    std::string text;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-    if (exists != nullptr)
-        *exists = file != INVALID_HANDLE_VALUE;
-    if (file == INVALID_HANDLE_VALUE)
-        return text;
-    char block[4096];
-    DWORD got = 0;
-    while (ReadFile(file, block, sizeof block, &got, nullptr) && got > 0)
-        text.append(block, got);
-    CloseHandle(file);
-    return text;
 }
 
 void WriteWholeFile(const std::wstring &path, const std::string &text)
@@ -165,8 +150,8 @@ private:
         HANDLE theirs = nullptr;
         if (input == Input::EmptyFile) {
             WriteWholeFile(WorkFile(L"empty.txt"), "");
-            return CreateFileW(WorkFile(L"empty.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, &inherit,
-                               OPEN_EXISTING, 0, nullptr);
+            return CreateFileW(WorkFile(L"empty.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, &inherit, OPEN_EXISTING,
+                               0, nullptr);
         }
         CreatePipe(&theirs, ours, &inherit, 0);
         SetHandleInformation(*ours, HANDLE_FLAG_INHERIT, 0);
@@ -219,8 +204,8 @@ struct Outcome {
 
 // Runs the tool to its end, with standard input at its end from the start,
 // and checks what every run must show: nothing on standard error, status 0.
-Outcome RunTool(const std::string &scenario, Input input = Input::Closed, const std::vector<std::wstring> &arguments = {},
-            const std::wstring &program = toolPath)
+Outcome RunTool(const std::string &scenario, Input input = Input::Closed,
+                const std::vector<std::wstring> &arguments = {}, const std::wstring &program = toolPath)
 {
     Outcome outcome;
     {
@@ -270,7 +255,7 @@ struct Product {
 };
 
 const Product products[] = {
-    {"AV", "0", "Defender", "enabled"},          {"AV", "1", "Norton", "disabled"},
+    {"AV", "0", "Defender", "enabled"},         {"AV", "1", "Norton", "disabled"},
     {"FW", "0", "Windows Firewall", "enabled"}, {"FW", "2", "ZoneAlarm", "temporarily disabled"},
     {"ASW", "3", "Spybot", "expired"},          {"ASW", "0", "Defender", "enabled"},
 };
@@ -297,6 +282,7 @@ std::string FaultScenario(const Fault &fault)
     return scenario;
 }
 
+// clang-format off
 const Fault faults[] = {
     {"ClassIdExportMissing", L"wscapi_without_clsid", -1, "", "", {}, 0, 0, 0},
     {"InterfaceIdExportMissing", L"wscapi_without_iid", -1, "", "", {}, 0, 0, 0},
@@ -318,6 +304,7 @@ const Fault faults[] = {
     {"CountZero", L"wscapi", -1, "", "count AV S_OK 0", {2, 3, 4, 5}, 3, 4, 4},
     {"CountNegative", L"wscapi", -1, "", "count AV S_OK -1", {2, 3, 4, 5}, 3, 4, 4},
 };
+// clang-format on
 
 void PrintTo(const Fault &fault, std::ostream *out)
 {
@@ -344,7 +331,8 @@ TEST_P(FaultTest, RemovesExactlyWhatFailedAndReturnsEverything)
     if (exportsFound)
         EXPECT_EQ(outcome.ledger, Ledger(fault.lists, fault.productsHandedOut, fault.names));
     else
-        EXPECT_EQ(outcome.ledger, "loaded from the system directory\nunloaded at FreeLibrary: 0 lists, 0 products, 0 names\n");
+        EXPECT_EQ(outcome.ledger,
+                  "loaded from the system directory\nunloaded at FreeLibrary: 0 lists, 0 products, 0 names\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(EachCall, FaultTest, ::testing::ValuesIn(faults),
@@ -353,11 +341,10 @@ INSTANTIATE_TEST_SUITE_P(EachCall, FaultTest, ::testing::ValuesIn(faults),
 TEST_F(ReportTest, EveryStateHasItsWords)
 {
     Outcome outcome = RunTool("product AV 0 \"a\"\nproduct AV 1 \"b\"\nproduct AV 2 \"c\"\nproduct AV 3 \"d\"\n"
-                          "product AV 4 \"e\"\nproduct AV -1 \"f\"\nproduct AV 0x7FFFFFFF \"g\"\n");
+                              "product AV 4 \"e\"\nproduct AV -1 \"f\"\nproduct AV 0x7FFFFFFF \"g\"\n");
     EXPECT_EQ(outcome.output, header + Line("a", "enabled", "AV") + Line("b", "disabled", "AV") +
                                   Line("c", "temporarily disabled", "AV") + Line("d", "expired", "AV") +
-                                  Line("e", "unknown", "AV") + Line("f", "unknown", "AV") +
-                                  Line("g", "unknown", "AV"));
+                                  Line("e", "unknown", "AV") + Line("f", "unknown", "AV") + Line("g", "unknown", "AV"));
 }
 
 TEST_F(ReportTest, NoProductsLeavesTheHeaderAlone)

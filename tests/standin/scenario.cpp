@@ -20,6 +20,7 @@
 
 #include <sstream>
 
+#include "../whole_file.h"
 #include "standin.h"
 
 namespace {
@@ -179,27 +180,12 @@ bool ParseLine(const std::string &line, Scenario *scenario)
     return true;
 }
 
-std::string ReadScenarioFile(const std::wstring &path, bool *read)
-{
-    std::string text;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    *read = file != INVALID_HANDLE_VALUE;
-    if (!*read)
-        return text;
-    char block[4096];
-    DWORD got = 0;
-    while (ReadFile(file, block, sizeof block, &got, nullptr) && got > 0)
-        text.append(block, got);
-    CloseHandle(file);
-    return text;
-}
-
 } // namespace
 
 bool LoadScenario(const std::wstring &path, Scenario *scenario)
 {
     bool read = false;
-    std::istringstream lines(ReadScenarioFile(path, &read));
+    std::istringstream lines(ReadWholeFile(path, &read));
     std::string line;
     while (read && std::getline(lines, line)) {
         if (!line.empty() && line.back() == '\r')

@@ -16,8 +16,20 @@
 
 #include "standin.h"
 
-#define STANDIN_CLSID {0x6b1f4e2a, 0x53c1, 0x4d8e, {0x9a, 0x70, 0x2c, 0x41, 0x8b, 0x5e, 0x13, 0xd7}}
-#define STANDIN_IID {0x0f3a9c65, 0x7e2b, 0x4a19, {0xb8, 0x44, 0x61, 0xd2, 0x3c, 0x9e, 0x07, 0xa5}}
+#define STANDIN_CLSID                                                                                                  \
+    {                                                                                                                  \
+        0x6b1f4e2a, 0x53c1, 0x4d8e,                                                                                    \
+        {                                                                                                              \
+            0x9a, 0x70, 0x2c, 0x41, 0x8b, 0x5e, 0x13, 0xd7                                                             \
+        }                                                                                                              \
+    }
+#define STANDIN_IID                                                                                                    \
+    {                                                                                                                  \
+        0x0f3a9c65, 0x7e2b, 0x4a19,                                                                                    \
+        {                                                                                                              \
+            0xb8, 0x44, 0x61, 0xd2, 0x3c, 0x9e, 0x07, 0xa5                                                             \
+        }                                                                                                              \
+    }
 
 static const GUID kClassId = STANDIN_CLSID;
 static const GUID kListInterfaceId = STANDIN_IID;
@@ -79,8 +91,7 @@ Product *NewProduct(const ProductSpec *spec);
 void Error(const Object *object, const char *what)
 {
     char line[160];
-    snprintf(line, sizeof line, "error: %s %d: %s\n", object->kind == KIND_LIST ? "list" : "product",
-             object->id, what);
+    snprintf(line, sizeof line, "error: %s %d: %s\n", object->kind == KIND_LIST ? "list" : "product", object->id, what);
     ledger.errors += line;
 }
 
@@ -220,17 +231,33 @@ HRESULT STDMETHODCALLTYPE GetProductState(Product *product, LONG *state)
 // methods start at slot 7. The trailing slots stand for the methods the
 // platform declares after the ones the tool uses.
 void *listTable[] = {
-    (void *)QueryInterface,     (void *)AddRef,           (void *)Release,
-    (void *)UnexpectedSlot<3>,  (void *)UnexpectedSlot<4>, (void *)UnexpectedSlot<5>,
-    (void *)UnexpectedSlot<6>,  (void *)Initialize,       (void *)GetCount,
-    (void *)GetItem,            (void *)UnexpectedSlot<10>, (void *)UnexpectedSlot<11>,
+    (void *)QueryInterface,
+    (void *)AddRef,
+    (void *)Release,
+    (void *)UnexpectedSlot<3>,
+    (void *)UnexpectedSlot<4>,
+    (void *)UnexpectedSlot<5>,
+    (void *)UnexpectedSlot<6>,
+    (void *)Initialize,
+    (void *)GetCount,
+    (void *)GetItem,
+    (void *)UnexpectedSlot<10>,
+    (void *)UnexpectedSlot<11>,
 };
 
 void *productTable[] = {
-    (void *)QueryInterface,     (void *)AddRef,           (void *)Release,
-    (void *)UnexpectedSlot<3>,  (void *)UnexpectedSlot<4>, (void *)UnexpectedSlot<5>,
-    (void *)UnexpectedSlot<6>,  (void *)GetProductName,   (void *)GetProductState,
-    (void *)UnexpectedSlot<9>,  (void *)UnexpectedSlot<10>, (void *)UnexpectedSlot<11>,
+    (void *)QueryInterface,
+    (void *)AddRef,
+    (void *)Release,
+    (void *)UnexpectedSlot<3>,
+    (void *)UnexpectedSlot<4>,
+    (void *)UnexpectedSlot<5>,
+    (void *)UnexpectedSlot<6>,
+    (void *)GetProductName,
+    (void *)GetProductState,
+    (void *)UnexpectedSlot<9>,
+    (void *)UnexpectedSlot<10>,
+    (void *)UnexpectedSlot<11>,
 };
 
 List *NewList()
@@ -301,7 +328,7 @@ HRESULT STDMETHODCALLTYPE FactoryLockServer(IClassFactory *, BOOL)
 }
 
 void *factoryTable[] = {
-    (void *)FactoryQueryInterface, (void *)FactoryAddRef, (void *)FactoryRelease,
+    (void *)FactoryQueryInterface, (void *)FactoryAddRef,     (void *)FactoryRelease,
     (void *)FactoryCreateInstance, (void *)FactoryLockServer,
 };
 
@@ -356,7 +383,8 @@ void PatchSlot(void **slot, void *value)
 
 void WatchFrees()
 {
-    ledger.realSysFreeString = reinterpret_cast<void *>(GetProcAddress(GetModuleHandleW(L"oleaut32.dll"), "SysFreeString"));
+    ledger.realSysFreeString =
+        reinterpret_cast<void *>(GetProcAddress(GetModuleHandleW(L"oleaut32.dll"), "SysFreeString"));
     ledger.importSlot = ImportSlot(GetModuleHandleW(nullptr), ledger.realSysFreeString);
     if (ledger.importSlot == nullptr) {
         ledger.errors += "error: the program does not import SysFreeString\n";
@@ -445,8 +473,8 @@ void Detach(bool processEnding)
     CheckEverythingReturned();
     char summary[120];
     snprintf(summary, sizeof summary, "unloaded at %s: %d lists, %d products, %d names\n",
-             processEnding ? "exit" : "FreeLibrary", (int)ledger.lists.size(),
-             (int)ledger.products.size(), (int)ledger.names.size());
+             processEnding ? "exit" : "FreeLibrary", (int)ledger.lists.size(), (int)ledger.products.size(),
+             (int)ledger.names.size());
     AppendToLedger(ledger.errors + summary);
 }
 

@@ -20,4 +20,11 @@ file(STRINGS ${EXECUTABLE} manifest REGEX "<requestedExecutionLevel level=\"asIn
 if(NOT manifest)
     message(FATAL_ERROR "${EXECUTABLE} does not carry the asInvoker manifest")
 endif()
-message(STATUS "${EXECUTABLE}: imports ${imports}; manifest asInvoker")
+# Windows 8, 8.1, and 10 and 11, so that Windows applies no compatibility shims.
+foreach(os 4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38 1f676c76-80e1-4239-95bb-83d0f6d0da78 8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a)
+    file(STRINGS ${EXECUTABLE} supported REGEX "<supportedOS Id=\"{${os}}\"/>")
+    if(NOT supported)
+        message(FATAL_ERROR "${EXECUTABLE} does not declare support for {${os}}")
+    endif()
+endforeach()
+message(STATUS "${EXECUTABLE}: imports ${imports}; manifest asInvoker, Windows 8 to 11")

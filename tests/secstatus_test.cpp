@@ -479,6 +479,44 @@ TEST_F(MissingLibraryTest, ALibraryBesideTheToolIsNeverLoaded)
     EXPECT_EQ(withSystemCopy.ledger, Ledger(3, 3, 3));
 }
 
+// What Explorer's Properties show, read as Windows reads it.
+std::wstring VersionString(const std::vector<BYTE> &info, const wchar_t *name)
+{
+    void *value = nullptr;
+    UINT length = 0;
+    std::wstring path = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+    if (!VerQueryValueW(info.data(), path.c_str(), &value, &length) || length == 0)
+        return L"(missing)";
+    return std::wstring(static_cast<const wchar_t *>(value), length - 1);
+}
+
+TEST(Executable, CarriesItsVersion)
+{
+    DWORD size = GetFileVersionInfoSizeW(toolPath.c_str(), nullptr);
+    ASSERT_NE(size, 0u);
+    std::vector<BYTE> info(size);
+    ASSERT_TRUE(GetFileVersionInfoW(toolPath.c_str(), 0, size, info.data()));
+    std::wstring version = Widen(SECSTATUS_VERSION);
+    EXPECT_EQ(VersionString(info, L"FileDescription"), L"Security Center product status report");
+    EXPECT_EQ(VersionString(info, L"ProductName"), L"secstatus");
+    EXPECT_EQ(VersionString(info, L"FileVersion"), version);
+    EXPECT_EQ(VersionString(info, L"ProductVersion"), version);
+    EXPECT_EQ(VersionString(info, L"OriginalFilename"), L"secstatus.exe");
+    EXPECT_EQ(VersionString(info, L"InternalName"), L"secstatus");
+    EXPECT_EQ(VersionString(info, L"LegalCopyright"), L"Copyright (c) 2026 the secstatus authors");
+
+    VS_FIXEDFILEINFO *fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void **>(&fixed), &length));
+    unsigned major = 0, minor = 0, patch = 0;
+    ASSERT_EQ(swscanf(version.c_str(), L"%u.%u.%u", &major, &minor, &patch), 3);
+    EXPECT_EQ(fixed->dwFileVersionMS, major << 16 | minor);
+    EXPECT_EQ(fixed->dwFileVersionLS, patch << 16);
+    EXPECT_EQ(fixed->dwProductVersionMS, fixed->dwFileVersionMS);
+    EXPECT_EQ(fixed->dwProductVersionLS, fixed->dwFileVersionLS);
+    EXPECT_EQ(fixed->dwFileType, (DWORD)VFT_APP);
+}
+
 } // namespace
 
 int main(int argc, char **argv)

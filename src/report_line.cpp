@@ -24,10 +24,16 @@ static bool IsLowSurrogate(wchar_t unit)
 // Multilingual Plane, so a surrogate pair, like a lone surrogate, is one "?".
 static size_t ConvertCharacter(const wchar_t *text, char *bytes, int *length)
 {
+    *length = 1;
     if (IsHighSurrogate(text[0]) || IsLowSurrogate(text[0])) {
         bytes[0] = '?';
-        *length = 1;
         return IsHighSurrogate(text[0]) && IsLowSurrogate(text[1]) ? 2 : 1;
+    }
+    // Every code page a C runtime locale selects keeps ASCII as it is; most
+    // names are ASCII, and the runtime's conversion is costly per call.
+    if (text[0] < 0x80) {
+        bytes[0] = (char)text[0];
+        return 1;
     }
     *length = wctomb(bytes, text[0]);
     if (*length < 1) {

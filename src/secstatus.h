@@ -1,4 +1,4 @@
-// The report's routines, shared by the three parts of the tool.
+// The report's routines, shared by the tool's source files.
 #ifndef SECSTATUS_SECSTATUS_H
 #define SECSTATUS_SECSTATUS_H
 

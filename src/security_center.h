@@ -1,5 +1,5 @@
-// The parts of the Windows Security Center client interface that the report
-// uses. The SDK headers of the cross toolchain lack them; their identifiers
+// What the report uses of the Windows Security Center client interface. The
+// cross toolchain's SDK headers lack it. The class and interface identifiers
 // come from wscapi.dll at run time, so none are declared here.
 #ifndef SECSTATUS_SECURITY_CENTER_H
 #define SECSTATUS_SECURITY_CENTER_H

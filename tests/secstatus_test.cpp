@@ -227,11 +227,12 @@ std::string Line(const std::string &name, const char *state, const char *tag)
     return "\t" + name + ": " + state + " (" + tag + ")\r\n";
 }
 
-// What a clean run in which COM kept the library loaded to the end leaves.
-std::string Ledger(int lists, int products, int names)
+// What a clean run leaves: COM keeps the library loaded to the end unless the
+// tool, lacking an export, unloads it at once.
+std::string Ledger(int lists, int products, int names, const char *unloadedAt = "exit")
 {
-    return "loaded from the system directory\nunloaded at exit: " + std::to_string(lists) + " lists, " +
-           std::to_string(products) + " products, " + std::to_string(names) + " names\n";
+    return std::string("loaded from the system directory\nunloaded at ") + unloadedAt + ": " + std::to_string(lists) +
+           " lists, " + std::to_string(products) + " products, " + std::to_string(names) + " names\n";
 }
 
 class ReportTest : public ::testing::Test {
@@ -328,11 +329,8 @@ TEST_P(FaultTest, RemovesExactlyWhatFailedAndReturnsEverything)
         expected += Line(products[i].name, products[i].stateText, products[i].tag);
     Outcome outcome = RunTool(FaultScenario(fault));
     EXPECT_EQ(outcome.output, expected);
-    if (exportsFound)
-        EXPECT_EQ(outcome.ledger, Ledger(fault.lists, fault.productsHandedOut, fault.names));
-    else
-        EXPECT_EQ(outcome.ledger,
-                  "loaded from the system directory\nunloaded at FreeLibrary: 0 lists, 0 products, 0 names\n");
+    EXPECT_EQ(outcome.ledger,
+              Ledger(fault.lists, fault.productsHandedOut, fault.names, exportsFound ? "exit" : "FreeLibrary"));
 }
 
 INSTANTIATE_TEST_SUITE_P(EachCall, FaultTest, ::testing::ValuesIn(faults),
@@ -398,8 +396,7 @@ class NameTest : public ReportTest, public ::testing::WithParamInterface<NameCas
 TEST_P(NameTest, IsShownInCodePage936)
 {
     const NameCase &name = GetParam();
-    std::string product = name.product == "null" ? "product AV 0 null" : "product AV 0 " + name.product;
-    Outcome outcome = RunTool(product + "\n");
+    Outcome outcome = RunTool("product AV 0 " + name.product + "\n");
     EXPECT_EQ(outcome.output, header + name.shown);
     EXPECT_EQ(outcome.ledger, Ledger(3, 1, name.product == "null" ? 0 : 1));
 }

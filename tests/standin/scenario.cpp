@@ -121,15 +121,16 @@ bool ParseProduct(std::istringstream &fields, const std::string &line, CategoryS
     product.state = (LONG)value;
     std::string field;
     while (fields >> field && field[0] != '"') {
-        bool known = field == "null";
-        product.nullName = product.nullName || known;
-        if (field.rfind("item=", 0) == 0)
-            known = ParseResult(field.substr(5), &product.itemResult);
+        bool parsed = false;
+        if (field == "null")
+            parsed = product.nullName = true;
+        else if (field.rfind("item=", 0) == 0)
+            parsed = ParseResult(field.substr(5), &product.itemResult);
         else if (field.rfind("name=", 0) == 0)
-            known = ParseResult(field.substr(5), &product.nameResult);
+            parsed = ParseResult(field.substr(5), &product.nameResult);
         else if (field.rfind("state=", 0) == 0)
-            known = ParseResult(field.substr(6), &product.stateResult);
-        if (!known)
+            parsed = ParseResult(field.substr(6), &product.stateResult);
+        if (!parsed)
             return false;
     }
     size_t quote = line.find('"');

@@ -227,59 +227,52 @@ HRESULT STDMETHODCALLTYPE GetProductState(Product *product, LONG *state)
     return product->spec->stateResult;
 }
 
-// Slots 0 to 2 are IUnknown's, 3 to 6 IDispatch's; each interface's own
-// methods start at slot 7. The trailing slots stand for the methods the
-// platform declares after the ones the tool uses.
+// Slots 0 to 2 are IUnknown's, 3 to 6 IDispatch's, which the tool never
+// calls; each interface's own methods start at slot 7. The trailing slots
+// stand for the methods the platform declares after the ones the tool uses.
+#define DISPATCH_SLOTS                                                                                                 \
+    (void *)QueryInterface, (void *)AddRef, (void *)Release, (void *)UnexpectedSlot<3>, (void *)UnexpectedSlot<4>,     \
+        (void *)UnexpectedSlot<5>, (void *)UnexpectedSlot<6>
+
 void *listTable[] = {
-    (void *)QueryInterface,
-    (void *)AddRef,
-    (void *)Release,
-    (void *)UnexpectedSlot<3>,
-    (void *)UnexpectedSlot<4>,
-    (void *)UnexpectedSlot<5>,
-    (void *)UnexpectedSlot<6>,
-    (void *)Initialize,
-    (void *)GetCount,
-    (void *)GetItem,
-    (void *)UnexpectedSlot<10>,
-    (void *)UnexpectedSlot<11>,
+    DISPATCH_SLOTS,
+    (void *)Initialize,         // 7
+    (void *)GetCount,           // 8
+    (void *)GetItem,            // 9
+    (void *)UnexpectedSlot<10>, // 10
+    (void *)UnexpectedSlot<11>, // 11
 };
 
 void *productTable[] = {
-    (void *)QueryInterface,
-    (void *)AddRef,
-    (void *)Release,
-    (void *)UnexpectedSlot<3>,
-    (void *)UnexpectedSlot<4>,
-    (void *)UnexpectedSlot<5>,
-    (void *)UnexpectedSlot<6>,
-    (void *)GetProductName,
-    (void *)GetProductState,
-    (void *)UnexpectedSlot<9>,
-    (void *)UnexpectedSlot<10>,
-    (void *)UnexpectedSlot<11>,
+    DISPATCH_SLOTS,
+    (void *)GetProductName,     // 7
+    (void *)GetProductState,    // 8
+    (void *)UnexpectedSlot<9>,  // 9
+    (void *)UnexpectedSlot<10>, // 10
+    (void *)UnexpectedSlot<11>, // 11
 };
+
+// A new object with one reference, kept in `all` for good.
+template <typename T> T *NewObject(void **table, Kind kind, std::vector<T *> *all)
+{
+    T *object = new T();
+    object->table = table;
+    object->kind = kind;
+    object->id = (int)all->size() + 1;
+    object->refs = 1;
+    all->push_back(object);
+    return object;
+}
 
 List *NewList()
 {
-    List *list = new List();
-    list->table = listTable;
-    list->kind = KIND_LIST;
-    list->id = (int)ledger.lists.size() + 1;
-    list->refs = 1;
-    ledger.lists.push_back(list);
-    return list;
+    return NewObject(listTable, KIND_LIST, &ledger.lists);
 }
 
 Product *NewProduct(const ProductSpec *spec)
 {
-    Product *product = new Product();
-    product->table = productTable;
-    product->kind = KIND_PRODUCT;
-    product->id = (int)ledger.products.size() + 1;
-    product->refs = 1;
+    Product *product = NewObject(productTable, KIND_PRODUCT, &ledger.products);
     product->spec = spec;
-    ledger.products.push_back(product);
     return product;
 }
 

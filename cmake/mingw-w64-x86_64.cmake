@@ -12,5 +12,18 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
+# Every program links the Universal C Runtime (ucrtbase through the
+# api-ms-win-crt-* sets), the C runtime Windows supports for applications;
+# msvcrt.dll is a system component. Debian's GCC links msvcrt.dll by default
+# and has no option to choose, so a copy of its own specs with -lmsvcrt
+# replaced by -lucrt is made here and passed when compiling and linking.
+# __MSVCRT_VERSION__ 0x0E00 makes the headers declare the Universal C
+# Runtime's functions rather than msvcrt's.
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpspecs OUTPUT_VARIABLE compiler_specs COMMAND_ERROR_IS_FATAL ANY)
+string(REPLACE "-lmsvcrt" "-lucrt" ucrt_specs "${compiler_specs}")
+file(WRITE ${CMAKE_BINARY_DIR}/ucrt.specs "${ucrt_specs}")
+set(CMAKE_C_FLAGS_INIT "-specs=${CMAKE_BINARY_DIR}/ucrt.specs -D__MSVCRT_VERSION__=0x0E00")
+set(CMAKE_CXX_FLAGS_INIT "${CMAKE_C_FLAGS_INIT}")
+
 find_program(WINE_PROGRAM wine REQUIRED NO_CMAKE_FIND_ROOT_PATH)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_PROGRAM})

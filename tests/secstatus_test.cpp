@@ -420,12 +420,12 @@ TEST_F(ReportTest, EndsAtOnceOnAnEmptyInputFile)
     EXPECT_EQ(RunTool(sample, Input::EmptyFile).output, sampleReport);
 }
 
-// Standard output is fully buffered here, as Windows buffers a redirected
-// one, so the report can only be seen before the tool ends if it flushed.
+// The C runtime holds a redirected report in a block buffer, as Windows does,
+// so the report can only be seen before the tool ends if it flushed.
 TEST_F(ReportTest, WaitsForACharacterWithTheReportAlreadyOut)
 {
     {
-        ToolRun run(std::string("buffer-stdout\n") + sample, Input::Open);
+        ToolRun run(sample, Input::Open);
         ASSERT_TRUE(run.started());
         EXPECT_EQ(run.Read(15000, sampleReport.size()), sampleReport);
         EXPECT_FALSE(run.Exited(500)) << "the tool did not wait";

@@ -10,7 +10,6 @@
 //                            the next product of CATEGORY, with the results of
 //                            its get_Item, get_ProductName and get_ProductState
 //                            and a null name where "null" stands
-//   buffer-stdout            standard output fully buffered, as on Windows
 //
 // CATEGORY is AV, FW, ASW or a number. RESULT is S_OK, S_FALSE, E_FAIL or a
 // number (0x80004005). NAME escapes \" \\ and \uXXXX, any UTF-16 unit, NUL
@@ -146,10 +145,6 @@ bool ParseLine(const std::string &line, Scenario *scenario)
     std::string directive, first, second, third;
     if (!(fields >> directive) || directive[0] == '#')
         return true;
-    if (directive == "buffer-stdout") {
-        scenario->bufferStdout = true;
-        return true;
-    }
     long long number = 0;
     HRESULT result = S_OK;
     if (directive == "create") {

@@ -33,7 +33,6 @@ struct CreationSpec {
 struct Scenario {
     std::vector<CategorySpec> categories;
     std::vector<CreationSpec> creations;
-    bool bufferStdout = false;
 };
 
 bool LoadScenario(const std::wstring &path, Scenario *scenario);

@@ -446,10 +446,6 @@ void Attach(HMODULE module)
     std::wstring scenarioPath = EnvironmentValue(L"WSC_SCENARIO");
     if (!scenarioPath.empty() && !LoadScenario(scenarioPath, &ledger.scenario))
         ledger.errors += "error: the scenario cannot be read\n";
-    // Forces a full buffer on standard output, as Windows gives a redirected
-    // one, so that a report that is not flushed stays unseen.
-    if (ledger.scenario.bufferStdout)
-        setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
     ledger.path = EnvironmentValue(L"WSC_LEDGER");
     if (ledger.path.empty())
         return;

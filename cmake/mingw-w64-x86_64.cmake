@@ -18,7 +18,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # and has no option to choose, so a copy of its own specs with -lmsvcrt
 # replaced by -lucrt is made here and passed when compiling and linking.
 # __MSVCRT_VERSION__ 0x0E00 makes the headers declare the Universal C
-# Runtime's functions rather than msvcrt's.
+# Runtime's functions rather than msvcrt's. Debian's static libwinpthread
+# still calls msvcrt's _setjmp; the programs that pull it in get an alias in
+# tests/CMakeLists.txt, since an alias here would add an import to every
+# program, the tool included.
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpspecs OUTPUT_VARIABLE compiler_specs COMMAND_ERROR_IS_FATAL ANY)
 string(REPLACE "-lmsvcrt" "-lucrt" ucrt_specs "${compiler_specs}")
 file(WRITE ${CMAKE_BINARY_DIR}/ucrt.specs "${ucrt_specs}")

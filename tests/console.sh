@@ -1,0 +1,83 @@
+#!/bin/sh
+# The report on a console: secstatus.exe runs under Wine inside a real
+# terminal (a tmux server of its own) against the stand-in serving
+# console.scenario, and its screen is compared row by row while it waits;
+# then Enter ends it with status 0.
+#   console.sh TOOL_EXE SCENARIO
+# Runs in the test prefix (WINEPREFIX) with LANG=C.UTF-8, so that Wine's
+# console draws UTF-8 into the terminal and its console code page is 437.
+set -eu
+tool=$1
+scenario=$2
+WSC_SCENARIO=$(printf 'Z:%s' "$(realpath "$scenario")" | tr / '\\')
+export WSC_SCENARIO
+unset WSC_LEDGER
+
+tmux="tmux -L secstatus-console-$$ -f /dev/null"
+# The server, and the tool with it, must not outlive the test: a tool left
+# waiting keeps the prefix's wscapi.dll in use.
+trap '$tmux kill-server 2>/dev/null || true' EXIT
+trap 'exit 1' HUP INT PIPE TERM
+
+# The rows as the terminal shows them: the terminal expands each tab to
+# column 8. Windows writes "?" for a character the console's code page lacks;
+# Wine writes the character itself. So the Chinese row is Wine's rendering
+# (a Windows console in code page 437 shows six "?"); the Latin letters of
+# code page 936 are in 437 as well and read the same on both. Hangul is not
+# in code page 936: the tool itself writes "?" for it.
+expected=$(cat <<'EOF'
+Sec. Software Status:
+        Defender: enabled (AV)
+        火绒安全软件: disabled (AV)
+        Café à la carte: temporarily disabled (FW)
+        x?y: enabled (FW)
+        100% %s %d %n %S %%: expired (ASW)
+EOF
+)
+
+# The pane stays when the tool ends, so that its exit status can be read.
+$tmux set-option -g remain-on-exit on \; \
+    new-session -d -s console -x 80 -y 12 "wine '$tool'"
+
+screen() { $tmux capture-pane -p -t console; }
+pane() { $tmux display-message -p -t console "$1"; }
+
+# Waits up to 30 s for the report: Wine may take a moment to start.
+tries=0
+while [ "$(screen)" != "$expected" ] && [ $tries -lt 300 ]; do
+    sleep 0.1
+    tries=$((tries + 1))
+done
+shown=$(screen)
+if [ "$shown" != "$expected" ]; then
+    echo "the console shows:" >&2
+    printf '%s\n' "$shown" | sed 's/$/$/' >&2
+    echo "expected:" >&2
+    printf '%s\n' "$expected" | sed 's/$/$/' >&2
+    exit 1
+fi
+sleep 0.5
+if [ "$(pane '#{pane_dead}')" != 0 ]; then
+    echo "the tool did not wait for a character" >&2
+    exit 1
+fi
+# Below the report, blank rows all look alike: the cursor tells that the
+# last line ended with exactly one line end.
+cursor=$(pane '#{cursor_x},#{cursor_y}')
+if [ "$cursor" != 0,6 ]; then
+    echo "the tool waits with the cursor at $cursor, not at the start of row 6" >&2
+    exit 1
+fi
+
+$tmux send-keys -t console Enter
+tries=0
+while [ -z "$(pane '#{pane_dead_status}')" ] && [ $tries -lt 300 ]; do
+    sleep 0.1
+    tries=$((tries + 1))
+done
+status=$(pane '#{pane_dead_status}')
+if [ "$status" != 0 ]; then
+    echo "after Enter the tool did not end with status 0: '$status'" >&2
+    exit 1
+fi
+echo "the console showed the whole report while the tool waited; Enter ended it with status 0"

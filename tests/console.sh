@@ -3,15 +3,13 @@
 # terminal (a tmux server of its own) against the stand-in serving
 # console.scenario, and its screen is compared row by row while it waits;
 # then Enter ends it with status 0.
-#   console.sh TOOL_EXE SCENARIO
+#   console.sh TOOL_EXE SCENARIO_AS_WINDOWS_PATH
 # Runs in the test prefix (WINEPREFIX) with LANG=C.UTF-8, so that Wine's
 # console draws UTF-8 into the terminal and its console code page is 437.
 set -eu
 tool=$1
-scenario=$2
-WSC_SCENARIO=$(printf 'Z:%s' "$(realpath "$scenario")" | tr / '\\')
+WSC_SCENARIO=$2
 export WSC_SCENARIO
-unset WSC_LEDGER
 
 tmux="tmux -L secstatus-console-$$ -f /dev/null"
 # The server, and the tool with it, must not outlive the test: a tool left
@@ -41,13 +39,21 @@ $tmux set-option -g remain-on-exit on \; \
 
 screen() { $tmux capture-pane -p -t console; }
 pane() { $tmux display-message -p -t console "$1"; }
+shows_report() { [ "$(screen)" = "$expected" ]; }
+has_ended() { [ -n "$(pane '#{pane_dead_status}')" ]; }
 
-# Waits up to 30 s for the report: Wine may take a moment to start.
-tries=0
-while [ "$(screen)" != "$expected" ] && [ $tries -lt 300 ]; do
-    sleep 0.1
-    tries=$((tries + 1))
-done
+# Runs the check given until it holds, for 30 s at the most: Wine may take
+# a moment to start a program or to end one. The caller looks again after.
+within_30s() {
+    tries=0
+    until "$1"; do
+        [ $tries -lt 300 ] || return 0
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+}
+
+within_30s shows_report
 shown=$(screen)
 if [ "$shown" != "$expected" ]; then
     echo "the console shows:" >&2
@@ -70,11 +76,7 @@ if [ "$cursor" != 0,6 ]; then
 fi
 
 $tmux send-keys -t console Enter
-tries=0
-while [ -z "$(pane '#{pane_dead_status}')" ] && [ $tries -lt 300 ]; do
-    sleep 0.1
-    tries=$((tries + 1))
-done
+within_30s has_ended
 status=$(pane '#{pane_dead_status}')
 if [ "$status" != 0 ]; then
     echo "after Enter the tool did not end with status 0: '$status'" >&2

@@ -25,7 +25,16 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpspecs OUTPUT_VARIABLE compiler_specs COMMAND_ERROR_IS_FATAL ANY)
 string(REPLACE "-lmsvcrt" "-lucrt" ucrt_specs "${compiler_specs}")
 file(WRITE ${CMAKE_BINARY_DIR}/ucrt.specs "${ucrt_specs}")
-set(CMAKE_C_FLAGS_INIT "-specs=${CMAKE_BINARY_DIR}/ucrt.specs -D__MSVCRT_VERSION__=0x0E00")
+# The flags are one string that reaches the compiler through make and a shell,
+# so the path is double-quoted: spaces, apostrophes and any UTF-8 pass. The
+# few characters that would still be read inside those quotes stop the
+# configuration here, rather than as a cryptic failure of the compiler.
+string(REGEX MATCH "[\"$`]" unquotable "${CMAKE_BINARY_DIR}")
+if(unquotable)
+    message(FATAL_ERROR "The build folder ${CMAKE_BINARY_DIR} holds the character ${unquotable}, which the compiler's "
+                        "command line cannot carry. Clone or build secstatus in a folder without it.")
+endif()
+set(CMAKE_C_FLAGS_INIT "\"-specs=${CMAKE_BINARY_DIR}/ucrt.specs\" -D__MSVCRT_VERSION__=0x0E00")
 set(CMAKE_CXX_FLAGS_INIT "${CMAKE_C_FLAGS_INIT}")
 
 find_program(WINE_PROGRAM wine REQUIRED NO_CMAKE_FIND_ROOT_PATH)

@@ -11,10 +11,15 @@ tool=$1
 WSC_SCENARIO=$2
 export WSC_SCENARIO
 
-tmux="tmux -L secstatus-console-$$ -f /dev/null"
+# The tmux server's socket and the tool's exit status live in a folder of the
+# test's own, in the build tree. The socket is named relative to it: a
+# socket's path has a length limit that a deep build folder would pass.
+work=$(mktemp -d "$PWD/console.XXXXXX")
+cd "$work"
+tmux="tmux -S ./tmux.socket -f /dev/null"
 # The server, and the tool with it, must not outlive the test: a tool left
 # waiting keeps the prefix's wscapi.dll in use.
-trap '$tmux kill-server 2>/dev/null || true' EXIT
+trap '$tmux kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 trap 'exit 1' HUP INT PIPE TERM
 
 # The rows as the terminal shows them: the terminal expands each tab to
@@ -33,14 +38,16 @@ Sec. Software Status:
 EOF
 )
 
-# The pane stays when the tool ends, so that its exit status can be read.
-$tmux set-option -g remain-on-exit on \; \
-    new-session -d -s console -x 80 -y 12 "wine '$tool'"
+# A shell in the pane runs the tool and writes its exit status to a file:
+# tmux itself does not always reap the process it started, and would then
+# never tell.
+$tmux new-session -d -s console -x 80 -y 12 \
+    sh -c 'wine "$1"; echo $? >status.part && mv status.part status' sh "$tool"
 
 screen() { $tmux capture-pane -p -t console; }
 pane() { $tmux display-message -p -t console "$1"; }
 shows_report() { [ "$(screen)" = "$expected" ]; }
-has_ended() { [ -n "$(pane '#{pane_dead_status}')" ]; }
+has_ended() { [ -e status ]; }
 
 # Runs the check given until it holds, for 30 s at the most: Wine may take
 # a moment to start a program or to end one. The caller looks again after.
@@ -63,7 +70,7 @@ if [ "$shown" != "$expected" ]; then
     exit 1
 fi
 sleep 0.5
-if [ "$(pane '#{pane_dead}')" != 0 ]; then
+if has_ended; then
     echo "the tool did not wait for a character" >&2
     exit 1
 fi
@@ -77,7 +84,7 @@ fi
 
 $tmux send-keys -t console Enter
 within_30s has_ended
-status=$(pane '#{pane_dead_status}')
+status=$(cat status 2>/dev/null || true)
 if [ "$status" != 0 ]; then
     echo "after Enter the tool did not end with status 0: '$status'" >&2
     exit 1

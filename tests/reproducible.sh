@@ -1,14 +1,18 @@
 #!/bin/sh
 # Builds secstatus.exe from two copies of the source in folders of different
-# names and checks that both give the very bytes of this build:
-#   reproducible.sh SOURCE_DIR BUILT_EXE
+# names, one with a space, an apostrophe and letters outside ASCII, and
+# checks that both give the very bytes of this build:
+#   reproducible.sh SOURCE_DIR BUILT_EXE WORK_DIR
 set -eu
 source=$1
 built=$2
-work=$(mktemp -d)
+work=$3
+# A stopped run may have left its copies; they go on every exit.
+rm -rf "$work"
 trap 'rm -rf "$work"' EXIT
+trap 'exit 1' HUP INT PIPE TERM
 
-for copy in one another-with-a-longer-name; do
+for copy in one "it's a 副本"; do
     mkdir -p "$work/$copy"
     tar -C "$source" --exclude=./build --exclude=./.git -cf - . | tar -C "$work/$copy" -xf -
     (cd "$work/$copy" && cmake --preset windows -DBUILD_TESTING=OFF >/dev/null &&

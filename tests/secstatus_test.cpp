@@ -16,15 +16,6 @@ namespace {
 std::wstring toolPath;
 std::wstring standinDirectory;
 
-std::wstring Widen(const char *text)
-{
-    int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-    std::wstring wide(length, L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text, -1, &wide[0], length);
-    wide.resize(length - 1);
-    return wide;
-}
-
 std::wstring SystemDirectory()
 {
     wchar_t path[MAX_PATH];
@@ -493,7 +484,7 @@ TEST(Executable, CarriesItsVersion)
     ASSERT_NE(size, 0u);
     std::vector<BYTE> info(size);
     ASSERT_TRUE(GetFileVersionInfoW(toolPath.c_str(), 0, size, info.data()));
-    std::wstring version = Widen(SECSTATUS_VERSION);
+    std::wstring version = L"" SECSTATUS_VERSION;
     EXPECT_EQ(VersionString(info, L"FileDescription"), L"Security Center product status report");
     EXPECT_EQ(VersionString(info, L"ProductName"), L"secstatus");
     EXPECT_EQ(VersionString(info, L"FileVersion"), version);
@@ -516,14 +507,15 @@ TEST(Executable, CarriesItsVersion)
 
 } // namespace
 
-int main(int argc, char **argv)
+// Wide arguments: the paths may hold letters that the ANSI code page lacks.
+int wmain(int argc, wchar_t **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     if (argc != 3) {
         fprintf(stderr, "usage: secstatus_test TOOL_EXE STAND_IN_DIR [gtest options]\n");
         return 2;
     }
-    toolPath = Widen(argv[1]);
-    standinDirectory = Widen(argv[2]);
+    toolPath = argv[1];
+    standinDirectory = argv[2];
     return RUN_ALL_TESTS();
 }

@@ -1,31 +1,50 @@
 #!/bin/sh
-# Starts or stops the Wine prefix the tests run in (WINEPREFIX, inside the
-# build tree), with a persistent wineserver so that each program starts fast.
-#   wine-prefix.sh start STAND_IN_DLL   create the prefix when needed, start its
+# Starts, uses or stops the Wine prefix the tests run in (WINEPREFIX, inside
+# the build tree, with TMPDIR there too for the server's socket). Its server
+# stays 30 s after the last program ends, so that programs start fast during
+# a run and nothing outlives a run, however the run is stopped.
+#   wine-prefix.sh start STAND_IN_DLL   end what an interrupted run left, create
+#                                       the prefix when needed, start its
 #                                       server, install and register the stand-in
-#   wine-prefix.sh stop                 stop this prefix's server only
+#   wine-prefix.sh run COMMAND...       run COMMAND with the server up
+#   wine-prefix.sh stop                 stop this prefix's server now
 set -eu
 : "${WINEPREFIX:?WINEPREFIX must name the test prefix}"
-export WINEPREFIX WINEDEBUG=-all
+: "${TMPDIR:?TMPDIR must name a folder beside the test prefix}"
+export WINEPREFIX TMPDIR WINEDEBUG=-all
+
+# Starts the server unless it runs already: a run that paused for longer
+# than its 30 s, on a busy machine say, needs a new one. The first program of
+# a server starts Wine's own services, which keep that program's standard
+# handles open: it gets none that a test runner reads.
+start_server() {
+    mkdir -p "$WINEPREFIX" "$TMPDIR"
+    if wineserver -p30 </dev/null >/dev/null 2>&1; then
+        WINEDLLOVERRIDES="mscoree,mshtml=" wine wineboot </dev/null >/dev/null 2>&1
+    fi
+}
 
 case "${1:-}" in
 start)
     standin=${2:?the stand-in wscapi.dll}
-    mkdir -p "$WINEPREFIX"
-    # Fails only when this prefix's server is running already, which serves.
-    wineserver -p </dev/null >/dev/null 2>&1 || true
-    # The first program of a session starts Wine's own services, which keep
-    # its standard handles open: give it none that a test runner reads.
-    WINEDLLOVERRIDES="mscoree,mshtml=" wine wineboot </dev/null >/dev/null 2>&1
+    # A stopped run may have left programs behind, one holding the stand-in
+    # open perhaps; -k waits until they and the server are gone.
+    wineserver -k </dev/null >/dev/null 2>&1 || true
+    start_server
     system32=$WINEPREFIX/drive_c/windows/system32
     cp "$standin" "$system32/wscapi.dll"
     wine regsvr32 /s 'C:\windows\system32\wscapi.dll' </dev/null >/dev/null 2>&1
     ;;
+run)
+    shift
+    start_server
+    exec "$@"
+    ;;
 stop)
-    wineserver -k || true
+    wineserver -k </dev/null >/dev/null 2>&1 || true
     ;;
 *)
-    echo "usage: wine-prefix.sh start STAND_IN_DLL | stop" >&2
+    echo "usage: wine-prefix.sh start STAND_IN_DLL | run COMMAND... | stop" >&2
     exit 2
     ;;
 esac

@@ -86,6 +86,7 @@ public:
     }
 
     bool started() const { return process_ != nullptr; }
+    DWORD startError() const { return startError_; }
 
     // Reads standard output until it ends, until it holds `until` bytes, or
     // until the time is up; returns what has been read so far.
@@ -173,6 +174,8 @@ private:
                            &startup, &started)) {
             process_ = started.hProcess;
             CloseHandle(started.hThread);
+        } else {
+            startError_ = GetLastError();
         }
         CloseHandle(childInput);
         CloseHandle(childOutput);
@@ -182,6 +185,7 @@ private:
     }
 
     HANDLE process_ = nullptr;
+    DWORD startError_ = 0;
     HANDLE input_ = nullptr;
     HANDLE output_ = nullptr;
     std::string read_;
@@ -201,7 +205,7 @@ Outcome RunTool(const std::string &scenario, Input input = Input::Closed,
     Outcome outcome;
     {
         ToolRun run(scenario, input, arguments, program);
-        EXPECT_TRUE(run.started());
+        EXPECT_TRUE(run.started()) << "cannot start the tool: error " << run.startError();
         outcome.output = run.Read(30000);
         EXPECT_TRUE(run.Exited(30000)) << "the tool did not end";
         EXPECT_EQ(run.ExitCode(), 0u);
@@ -448,7 +452,7 @@ std::wstring PlantedTool()
     std::wstring folder = WorkFile(L"downloads");
     CreateDirectoryW(folder.c_str(), nullptr);
     std::wstring tool = folder + L"\\secstatus.exe";
-    CopyFileW(toolPath.c_str(), tool.c_str(), FALSE);
+    EXPECT_TRUE(CopyFileW(toolPath.c_str(), tool.c_str(), FALSE)) << "cannot copy the tool: error " << GetLastError();
     CopyFileW((standinDirectory + L"\\wscapi.dll").c_str(), (folder + L"\\wscapi.dll").c_str(), FALSE);
     return tool;
 }

@@ -13,6 +13,12 @@ set -eu
 : "${TMPDIR:?TMPDIR must name a folder beside the test prefix}"
 export WINEPREFIX TMPDIR WINEDEBUG=-all
 
+# Every program in the prefix runs without address space randomisation. With
+# it, Wine fails to start about one program in 5,000 here: CreateProcess
+# gives ERROR_INTERNAL_ERROR within milliseconds, the new process having died
+# before its start-up was done. The setting passes to every child.
+without_aslr="setarch $(uname -m) -R"
+
 # Starts the server unless it runs already: a run that paused for longer
 # than its 30 s, on a busy machine say, needs a new one. The first program of
 # a server starts Wine's own services, which keep that program's standard
@@ -20,7 +26,7 @@ export WINEPREFIX TMPDIR WINEDEBUG=-all
 start_server() {
     mkdir -p "$WINEPREFIX" "$TMPDIR"
     if wineserver -p30 </dev/null >/dev/null 2>&1; then
-        WINEDLLOVERRIDES="mscoree,mshtml=" wine wineboot </dev/null >/dev/null 2>&1
+        WINEDLLOVERRIDES="mscoree,mshtml=" $without_aslr wine wineboot </dev/null >/dev/null 2>&1
     fi
 }
 
@@ -33,12 +39,12 @@ start)
     start_server
     system32=$WINEPREFIX/drive_c/windows/system32
     cp "$standin" "$system32/wscapi.dll"
-    wine regsvr32 /s 'C:\windows\system32\wscapi.dll' </dev/null >/dev/null 2>&1
+    $without_aslr wine regsvr32 /s 'C:\windows\system32\wscapi.dll' </dev/null >/dev/null 2>&1
     ;;
 run)
     shift
     start_server
-    exec "$@"
+    exec $without_aslr "$@"
     ;;
 stop)
     wineserver -k </dev/null >/dev/null 2>&1 || true

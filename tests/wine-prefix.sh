@@ -16,8 +16,12 @@ export WINEPREFIX TMPDIR WINEDEBUG=-all
 # Every program in the prefix runs without address space randomisation. With
 # it, Wine fails to start about one program in 5,000 here: CreateProcess
 # gives ERROR_INTERNAL_ERROR within milliseconds, the new process having died
-# before its start-up was done. The setting passes to every child.
-without_aslr="setarch $(uname -m) -R"
+# before its start-up was done. The setting passes to every child. Some
+# containers forbid it; there the programs run as they are.
+without_aslr=""
+if setarch "$(uname -m)" -R true 2>/dev/null; then
+    without_aslr="setarch $(uname -m) -R"
+fi
 
 # Starts the server unless it runs already: a run that paused for longer
 # than its 30 s, on a busy machine say, needs a new one. The first program of

@@ -34,12 +34,18 @@ start_server() {
     fi
 }
 
+# Ends this prefix's server and every program in it, and waits until they
+# are gone.
+stop_server() {
+    wineserver -k </dev/null >/dev/null 2>&1 || true
+}
+
 case "${1:-}" in
 start)
     standin=${2:?the stand-in wscapi.dll}
     # A stopped run may have left programs behind, one holding the stand-in
-    # open perhaps; -k waits until they and the server are gone.
-    wineserver -k </dev/null >/dev/null 2>&1 || true
+    # open perhaps.
+    stop_server
     start_server
     system32=$WINEPREFIX/drive_c/windows/system32
     cp "$standin" "$system32/wscapi.dll"
@@ -51,7 +57,7 @@ run)
     exec $without_aslr "$@"
     ;;
 stop)
-    wineserver -k </dev/null >/dev/null 2>&1 || true
+    stop_server
     ;;
 *)
     echo "usage: wine-prefix.sh start STAND_IN_DLL | run COMMAND... | stop" >&2

@@ -1,5 +1,5 @@
-# Cross-builds for 64-bit Windows with Debian's mingw-w64 (posix thread model)
-# and runs the results under Wine.
+# Cross-builds for 64-bit Windows with Debian's mingw-w64 (posix thread model).
+# The tests run the results under Wine through scripts/wine-prefix.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -36,6 +36,3 @@ if(unquotable)
 endif()
 set(CMAKE_C_FLAGS_INIT "\"-specs=${CMAKE_BINARY_DIR}/ucrt.specs\" -D__MSVCRT_VERSION__=0x0E00")
 set(CMAKE_CXX_FLAGS_INIT "${CMAKE_C_FLAGS_INIT}")
-
-find_program(WINE_PROGRAM wine REQUIRED NO_CMAKE_FIND_ROOT_PATH)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_PROGRAM})

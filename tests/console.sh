@@ -3,20 +3,25 @@
 # terminal (a tmux server of its own) against the stand-in serving
 # console.scenario, and its screen is compared row by row while it waits;
 # then Enter ends it with status 0.
-#   console.sh TOOL_EXE SCENARIO_AS_WINDOWS_PATH
-# Runs in the test prefix (WINEPREFIX) with LANG=C.UTF-8, so that Wine's
-# console draws UTF-8 into the terminal and its console code page is 437.
+#   console.sh SCENARIO TOOL_EXE RUNNER...
+# RUNNER runs a Windows program under Wine, whose console draws UTF-8 into
+# the terminal and has the code page 437.
 set -eu
-tool=$1
-WSC_SCENARIO=$2
-export WSC_SCENARIO
+scenario=$1
+tool=$2
+shift 2
 
 # The tmux server's socket and the tool's exit status live in a folder of the
 # test's own, in the build tree. The socket is named relative to it: a
 # socket's path has a length limit that a deep build folder would pass.
 work=$(mktemp -d "$PWD/console.XXXXXX")
+cp "$scenario" "$work/scenario.txt"
 cd "$work"
-tmux="tmux -S ./tmux.socket -f /dev/null"
+# Named relative to the folder the tool runs in, which Wine maps as it maps
+# any folder.
+export WSC_SCENARIO=scenario.txt
+# The terminal's own charset is UTF-8.
+tmux="tmux -u -S ./tmux.socket -f /dev/null"
 # The server, and the tool with it, must not outlive the test: a tool left
 # waiting keeps the prefix's wscapi.dll in use.
 trap '$tmux kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -42,7 +47,7 @@ EOF
 # tmux itself does not always reap the process it started, and would then
 # never tell.
 $tmux new-session -d -s console -x 80 -y 12 \
-    sh -c 'wine "$1"; echo $? >status.part && mv status.part status' sh "$tool"
+    sh -c '"$@"; echo $? >status.part && mv status.part status' sh "$@" "$tool"
 
 screen() { $tmux capture-pane -p -t console; }
 pane() { $tmux display-message -p -t console "$1"; }

@@ -2,6 +2,7 @@
 // stand-in Security Center, its output compared byte for byte.
 //
 // Usage: secstatus_test TOOL_EXE STAND_IN_DIR [gtest options]
+// Either path may be relative to the working folder.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -509,6 +510,14 @@ TEST(Executable, CarriesItsVersion)
     EXPECT_EQ(fixed->dwFileType, (DWORD)VFT_APP);
 }
 
+// A path as given, relative to the working folder or not, made whole.
+std::wstring FullPath(const wchar_t *path)
+{
+    wchar_t full[MAX_PATH];
+    DWORD length = GetFullPathNameW(path, MAX_PATH, full, nullptr);
+    return length > 0 && length < MAX_PATH ? full : L"";
+}
+
 } // namespace
 
 // Wide arguments: the paths may hold letters that the ANSI code page lacks.
@@ -519,7 +528,7 @@ int wmain(int argc, wchar_t **argv)
         fprintf(stderr, "usage: secstatus_test TOOL_EXE STAND_IN_DIR [gtest options]\n");
         return 2;
     }
-    toolPath = argv[1];
-    standinDirectory = argv[2];
+    toolPath = FullPath(argv[1]);
+    standinDirectory = FullPath(argv[2]);
     return RUN_ALL_TESTS();
 }

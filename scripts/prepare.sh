@@ -1,0 +1,10 @@
+# Sourced by scripts/demo and scripts/bench from the project root: installs
+# what is missing, builds everything, and sets `build` to the build folder,
+# which the preset chooses and CMake names in the last line it prints.
+scripts/packages
+build=$(cmake --preset windows | sed -n 's/^-- Build files have been written to: //p')
+[ -n "$build" ] || {
+    echo "cmake did not say where it configured the build" >&2
+    exit 1
+}
+cmake --build --preset windows >/dev/null

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include "standin/ledger.h"
 #include "whole_file.h"
 
 namespace {
@@ -47,17 +49,29 @@ void WriteWholeFile(const std::wstring &path, const std::string &text)
     CloseHandle(file);
 }
 
-// Puts one build of the stand-in into system32 as wscapi.dll; an empty
-// variant removes it.
-void InstallStandin(const wchar_t *variant)
-{
-    std::wstring installed = SystemDirectory() + L"\\wscapi.dll";
-    DeleteFileW(installed.c_str());
-    if (*variant == L'\0')
-        return;
-    std::wstring source = standinDirectory + L"\\" + variant + L".dll";
-    ASSERT_TRUE(CopyFileW(source.c_str(), installed.c_str(), FALSE)) << "cannot install the stand-in";
-}
+// Puts one build of the stand-in into system32 as wscapi.dll, or none, for
+// as long as it lives; then the full stand-in, which every other test finds
+// there, is back, however the test ended.
+class SystemStandin {
+public:
+    explicit SystemStandin(const wchar_t *variant) { Install(variant); }
+    ~SystemStandin() { Install(L"wscapi"); }
+    SystemStandin(const SystemStandin &) = delete;
+    SystemStandin &operator=(const SystemStandin &) = delete;
+
+    static constexpr const wchar_t *none = nullptr;
+
+private:
+    static void Install(const wchar_t *variant)
+    {
+        std::wstring installed = SystemDirectory() + L"\\wscapi.dll";
+        DeleteFileW(installed.c_str());
+        if (variant == none)
+            return;
+        std::wstring source = standinDirectory + L"\\" + variant + L".dll";
+        EXPECT_TRUE(CopyFileW(source.c_str(), installed.c_str(), FALSE)) << "cannot install the stand-in";
+    }
+};
 
 enum class Input { Closed, EmptyFile, Open };
 
@@ -223,18 +237,17 @@ std::string Line(const std::string &name, const char *state, const char *tag)
     return "\t" + name + ": " + state + " (" + tag + ")\r\n";
 }
 
-// What a clean run leaves: COM keeps the library loaded to the end unless the
-// tool, lacking an export, unloads it at once.
-std::string Ledger(int lists, int products, int names, const char *unloadedAt = "exit")
-{
-    return std::string("loaded from the system directory\nunloaded at ") + unloadedAt + ": " + std::to_string(lists) +
-           " lists, " + std::to_string(products) + " products, " + std::to_string(names) + " names\n";
-}
-
-class ReportTest : public ::testing::Test {
-protected:
-    void SetUp() override { InstallStandin(L"wscapi"); }
+// What the stand-in handed out in a run.
+struct Handed {
+    int lists, products, names;
 };
+
+// The ledger of a clean run: COM keeps the library loaded to the end unless
+// the tool, lacking an export, unloads it at once.
+std::string ExpectedLedger(Handed handed, const char *unloadedAt = kAtExit)
+{
+    return LedgerLoaded(kFromSystemDirectory) + LedgerUnloaded(unloadedAt, handed.lists, handed.products, handed.names);
+}
 
 // The tool must convert with the C runtime's locale, not the ANSI code page;
 // the two differ here so that a mix-up shows.
@@ -257,49 +270,47 @@ const Product products[] = {
     {"ASW", "3", "Spybot", "expired"},          {"ASW", "0", "Defender", "enabled"},
 };
 
-struct Fault {
-    const char *title;
-    const wchar_t *variant; // the build of the stand-in installed
-    int product;            // the product whose line gets `flags`, or -1
-    const char *flags;      // item=, name=, state= results, or null
-    const char *extra;      // further scenario lines
-    std::vector<int> printed;
-    int lists, productsHandedOut, names;
-};
-
-std::string FaultScenario(const Fault &fault)
+// The six products' scenario lines; `results` gives some of them the results
+// of their calls (item=, name=, state=).
+std::string SixProducts(const std::map<int, std::string> &results = {})
 {
-    std::string scenario = std::string(fault.extra) + "\n";
+    std::string scenario;
     for (int i = 0; i < 6; i++) {
-        scenario += std::string("product ") + products[i].tag + " " + products[i].state + " ";
-        if (i == fault.product)
-            scenario += std::string(fault.flags) + " ";
-        scenario += std::string("\"") + products[i].name + "\"\n";
+        auto given = results.find(i);
+        scenario += std::string("product ") + products[i].tag + " " + products[i].state + " " +
+                    (given == results.end() ? "" : given->second + " ") + "\"" + products[i].name + "\"\n";
     }
     return scenario;
 }
 
+struct Fault {
+    const char *title;
+    std::string scenario;     // what the stand-in serves
+    std::vector<int> printed; // the products whose lines come out, in order
+    Handed handed;
+};
+
 // clang-format off
 const Fault faults[] = {
-    {"ClassIdExportMissing", L"wscapi_without_clsid", -1, "", "", {}, 0, 0, 0},
-    {"InterfaceIdExportMissing", L"wscapi_without_iid", -1, "", "", {}, 0, 0, 0},
-    {"NothingFails", L"wscapi", -1, "", "", {0, 1, 2, 3, 4, 5}, 3, 6, 6},
-    {"FirstCreationFails", L"wscapi", -1, "", "create 1 E_FAIL", {2, 3, 4, 5}, 2, 4, 4},
-    {"SecondCreationFails", L"wscapi", -1, "", "create 2 0x80040154", {0, 1, 4, 5}, 2, 4, 4},
-    {"ThirdCreationFails", L"wscapi", -1, "", "create 3 0x8007000E", {0, 1, 2, 3}, 2, 4, 4},
-    {"AllCreationsFail", L"wscapi", -1, "", "create 1 E_FAIL\ncreate 2 E_FAIL\ncreate 3 E_FAIL", {}, 0, 0, 0},
-    {"InitializeFails", L"wscapi", -1, "", "init FW E_FAIL", {0, 1, 4, 5}, 3, 4, 4},
-    {"CountFails", L"wscapi", -1, "", "count ASW 0x8000FFFF", {0, 1, 2, 3}, 3, 4, 4},
-    {"FirstItemFails", L"wscapi", 0, "item=E_FAIL", "", {1, 2, 3, 4, 5}, 3, 5, 5},
-    {"LastItemFails", L"wscapi", 5, "item=0x80070057", "", {0, 1, 2, 3, 4}, 3, 5, 5},
-    {"NameFails", L"wscapi", 2, "name=E_FAIL", "", {0, 1, 3, 4, 5}, 3, 6, 5},
-    {"StateFails", L"wscapi", 4, "state=0x80070005", "", {0, 1, 2, 3, 5}, 3, 6, 6},
-    {"SuccessCodesOtherThanOk", L"wscapi", 0, "item=S_FALSE name=S_FALSE state=S_FALSE",
-     "create 1 S_FALSE\ninit AV S_FALSE\ncount AV S_FALSE", {0, 1, 2, 3, 4, 5}, 3, 6, 6},
-    {"CountLargerThanList", L"wscapi", -1, "", "count AV S_OK 4", {0, 1, 2, 3, 4, 5}, 3, 6, 6},
-    {"CountSmallerThanList", L"wscapi", -1, "", "count FW S_OK 1", {0, 1, 2, 4, 5}, 3, 5, 5},
-    {"CountZero", L"wscapi", -1, "", "count AV S_OK 0", {2, 3, 4, 5}, 3, 4, 4},
-    {"CountNegative", L"wscapi", -1, "", "count AV S_OK -1", {2, 3, 4, 5}, 3, 4, 4},
+    {"NothingFails", SixProducts(), {0, 1, 2, 3, 4, 5}, {3, 6, 6}},
+    {"FirstCreationFails", "create 1 E_FAIL\n" + SixProducts(), {2, 3, 4, 5}, {2, 4, 4}},
+    {"SecondCreationFails", "create 2 0x80040154\n" + SixProducts(), {0, 1, 4, 5}, {2, 4, 4}},
+    {"ThirdCreationFails", "create 3 0x8007000E\n" + SixProducts(), {0, 1, 2, 3}, {2, 4, 4}},
+    {"AllCreationsFail", "create 1 E_FAIL\ncreate 2 E_FAIL\ncreate 3 E_FAIL\n" + SixProducts(), {}, {0, 0, 0}},
+    {"InitializeFails", "init FW E_FAIL\n" + SixProducts(), {0, 1, 4, 5}, {3, 4, 4}},
+    {"CountFails", "count ASW 0x8000FFFF\n" + SixProducts(), {0, 1, 2, 3}, {3, 4, 4}},
+    {"FirstItemFails", SixProducts({{0, "item=E_FAIL"}}), {1, 2, 3, 4, 5}, {3, 5, 5}},
+    {"LastItemFails", SixProducts({{5, "item=0x80070057"}}), {0, 1, 2, 3, 4}, {3, 5, 5}},
+    {"NameFails", SixProducts({{2, "name=E_FAIL"}}), {0, 1, 3, 4, 5}, {3, 6, 5}},
+    {"StateFails", SixProducts({{4, "state=0x80070005"}}), {0, 1, 2, 3, 5}, {3, 6, 6}},
+    {"SuccessCodesOtherThanOk",
+     "create 1 S_FALSE\ninit AV S_FALSE\ncount AV S_FALSE\n" +
+         SixProducts({{0, "item=S_FALSE name=S_FALSE state=S_FALSE"}}),
+     {0, 1, 2, 3, 4, 5}, {3, 6, 6}},
+    {"CountLargerThanList", "count AV S_OK 4\n" + SixProducts(), {0, 1, 2, 3, 4, 5}, {3, 6, 6}},
+    {"CountSmallerThanList", "count FW S_OK 1\n" + SixProducts(), {0, 1, 2, 4, 5}, {3, 5, 5}},
+    {"CountZero", "count AV S_OK 0\n" + SixProducts(), {2, 3, 4, 5}, {3, 4, 4}},
+    {"CountNegative", "count AV S_OK -1\n" + SixProducts(), {2, 3, 4, 5}, {3, 4, 4}},
 };
 // clang-format on
 
@@ -308,31 +319,56 @@ void PrintTo(const Fault &fault, std::ostream *out)
     *out << fault.title;
 }
 
-class FaultTest : public ::testing::TestWithParam<Fault> {
-protected:
-    void SetUp() override { InstallStandin(GetParam().variant); }
-    void TearDown() override { InstallStandin(L"wscapi"); }
-};
+class FaultTest : public ::testing::TestWithParam<Fault> {};
 
-// Without both exports the tool prints nothing and unloads the library at
-// once; otherwise COM keeps it loaded to the end.
 TEST_P(FaultTest, RemovesExactlyWhatFailedAndReturnsEverything)
 {
     const Fault &fault = GetParam();
-    bool exportsFound = std::wstring(fault.variant) == L"wscapi";
-    std::string expected = exportsFound ? header : "";
+    std::string expected = header;
     for (int i : fault.printed)
         expected += Line(products[i].name, products[i].stateText, products[i].tag);
-    Outcome outcome = RunTool(FaultScenario(fault));
+    Outcome outcome = RunTool(fault.scenario);
     EXPECT_EQ(outcome.output, expected);
-    EXPECT_EQ(outcome.ledger,
-              Ledger(fault.lists, fault.productsHandedOut, fault.names, exportsFound ? "exit" : "FreeLibrary"));
+    EXPECT_EQ(outcome.ledger, ExpectedLedger(fault.handed));
 }
 
 INSTANTIATE_TEST_SUITE_P(EachCall, FaultTest, ::testing::ValuesIn(faults),
                          [](const ::testing::TestParamInfo<Fault> &info) { return std::string(info.param.title); });
 
-TEST_F(ReportTest, EveryStateHasItsWords)
+// The builds of the stand-in that lack one export.
+struct MissingExport {
+    const char *title;
+    const wchar_t *variant;
+};
+
+const MissingExport missingExports[] = {
+    {"ClassIdExportMissing", L"wscapi_without_clsid"},
+    {"InterfaceIdExportMissing", L"wscapi_without_iid"},
+};
+
+void PrintTo(const MissingExport &missing, std::ostream *out)
+{
+    *out << missing.title;
+}
+
+class MissingExportTest : public ::testing::TestWithParam<MissingExport> {};
+
+// Without both exports the tool prints nothing and unloads the library at
+// once.
+TEST_P(MissingExportTest, PrintsNothingAndUnloadsTheLibrary)
+{
+    SystemStandin installed(GetParam().variant);
+    Outcome outcome = RunTool(SixProducts());
+    EXPECT_EQ(outcome.output, "");
+    EXPECT_EQ(outcome.ledger, ExpectedLedger({0, 0, 0}, kAtFreeLibrary));
+}
+
+INSTANTIATE_TEST_SUITE_P(EachExport, MissingExportTest, ::testing::ValuesIn(missingExports),
+                         [](const ::testing::TestParamInfo<MissingExport> &info) {
+                             return std::string(info.param.title);
+                         });
+
+TEST(ReportTest, EveryStateHasItsWords)
 {
     Outcome outcome = RunTool("product AV 0 \"a\"\nproduct AV 1 \"b\"\nproduct AV 2 \"c\"\nproduct AV 3 \"d\"\n"
                               "product AV 4 \"e\"\nproduct AV -1 \"f\"\nproduct AV 0x7FFFFFFF \"g\"\n");
@@ -341,11 +377,11 @@ TEST_F(ReportTest, EveryStateHasItsWords)
                                   Line("e", "unknown", "AV") + Line("f", "unknown", "AV") + Line("g", "unknown", "AV"));
 }
 
-TEST_F(ReportTest, NoProductsLeavesTheHeaderAlone)
+TEST(ReportTest, NoProductsLeavesTheHeaderAlone)
 {
     Outcome outcome = RunTool("");
     EXPECT_EQ(outcome.output, header);
-    EXPECT_EQ(outcome.ledger, Ledger(3, 0, 0));
+    EXPECT_EQ(outcome.ledger, ExpectedLedger({3, 0, 0}));
 }
 
 // Names as the scenario writes them, and the bytes of code page 936 that the
@@ -387,14 +423,14 @@ void PrintTo(const NameCase &name, std::ostream *out)
     *out << name.title;
 }
 
-class NameTest : public ReportTest, public ::testing::WithParamInterface<NameCase> {};
+class NameTest : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(NameTest, IsShownInCodePage936)
 {
     const NameCase &name = GetParam();
     Outcome outcome = RunTool("product AV 0 " + name.product + "\n");
     EXPECT_EQ(outcome.output, header + name.shown);
-    EXPECT_EQ(outcome.ledger, Ledger(3, 1, name.product == "null" ? 0 : 1));
+    EXPECT_EQ(outcome.ledger, ExpectedLedger({3, 1, name.product == "null" ? 0 : 1}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, NameTest, ::testing::ValuesIn(names),
@@ -404,21 +440,21 @@ const char sample[] = "product AV 0 \"Defender\"\nproduct FW 1 \"Firewall\"\npro
 const std::string sampleReport = std::string(header) + Line("Defender", "enabled", "AV") +
                                  Line("Firewall", "disabled", "FW") + Line("Spybot", "temporarily disabled", "ASW");
 
-TEST_F(ReportTest, ArgumentsChangeNothing)
+TEST(ReportTest, ArgumentsChangeNothing)
 {
     Outcome outcome = RunTool(sample, Input::Closed, {L"/?", L"-h", L"--version", L"%s", L"x y"});
     EXPECT_EQ(outcome.output, sampleReport);
-    EXPECT_EQ(outcome.ledger, Ledger(3, 3, 3));
+    EXPECT_EQ(outcome.ledger, ExpectedLedger({3, 3, 3}));
 }
 
-TEST_F(ReportTest, EndsAtOnceOnAnEmptyInputFile)
+TEST(ReportTest, EndsAtOnceOnAnEmptyInputFile)
 {
     EXPECT_EQ(RunTool(sample, Input::EmptyFile).output, sampleReport);
 }
 
 // The C runtime holds a redirected report in a block buffer, as Windows does,
 // so the report can only be seen before the tool ends if it flushed.
-TEST_F(ReportTest, WaitsForACharacterWithTheReportAlreadyOut)
+TEST(ReportTest, WaitsForACharacterWithTheReportAlreadyOut)
 {
     {
         ToolRun run(sample, Input::Open);
@@ -433,14 +469,9 @@ TEST_F(ReportTest, WaitsForACharacterWithTheReportAlreadyOut)
     EXPECT_EQ(ToolRun::Errors(), "");
 }
 
-class MissingLibraryTest : public ::testing::Test {
-protected:
-    void TearDown() override { InstallStandin(L"wscapi"); }
-};
-
-TEST_F(MissingLibraryTest, NoLibraryPrintsNothing)
+TEST(MissingLibraryTest, NoLibraryPrintsNothing)
 {
-    InstallStandin(L"");
+    SystemStandin installed(SystemStandin::none);
     Outcome outcome = RunTool(sample);
     EXPECT_EQ(outcome.output, "");
     EXPECT_FALSE(outcome.ledgerWritten);
@@ -458,18 +489,18 @@ std::wstring PlantedTool()
     return tool;
 }
 
-TEST_F(MissingLibraryTest, ALibraryBesideTheToolIsNeverLoaded)
+TEST(MissingLibraryTest, ALibraryBesideTheToolIsNeverLoaded)
 {
     std::wstring tool = PlantedTool();
-    InstallStandin(L"");
-    Outcome alone = RunTool(sample, Input::Closed, {}, tool);
-    EXPECT_EQ(alone.output, "");
-    EXPECT_FALSE(alone.ledgerWritten);
-
-    InstallStandin(L"wscapi");
+    {
+        SystemStandin installed(SystemStandin::none);
+        Outcome alone = RunTool(sample, Input::Closed, {}, tool);
+        EXPECT_EQ(alone.output, "");
+        EXPECT_FALSE(alone.ledgerWritten);
+    }
     Outcome withSystemCopy = RunTool(sample, Input::Closed, {}, tool);
     EXPECT_EQ(withSystemCopy.output, sampleReport);
-    EXPECT_EQ(withSystemCopy.ledger, Ledger(3, 3, 3));
+    EXPECT_EQ(withSystemCopy.ledger, ExpectedLedger({3, 3, 3}));
 }
 
 // What Explorer's Properties show, read as Windows reads it.

@@ -1,12 +1,18 @@
-// What the stand-in Security Center serves, as read from a scenario file.
+// A stand-in for the Windows Security Center client library, for tests under
+// Wine, which has none. Its parts: what a scenario file asks it to serve
+// (scenario.cpp), the objects it hands out (objects.cpp), its class and
+// registration (registration.cpp), the watch on the program's frees
+// (free_watch.cpp), and its loading, which keeps the ledger (ledger.cpp).
 #ifndef STANDIN_STANDIN_H
 #define STANDIN_STANDIN_H
 
 #include <windows.h>
+#include <oleauto.h>
 
 #include <string>
 #include <vector>
 
+// scenario.cpp
 struct ProductSpec {
     std::wstring name;
     bool nullName = false;
@@ -36,5 +42,38 @@ struct Scenario {
 };
 
 bool LoadScenario(const std::wstring &path, Scenario *scenario);
+
+// objects.cpp: the lists, products and names handed out, never freed, so
+// that a use after release is reported rather than crashing.
+struct List;
+struct Product;
+
+struct Name {
+    BSTR text;
+    int product; // the id of the product it came from
+    bool freed;
+};
+
+struct Standin {
+    Scenario scenario;
+    std::vector<List *> lists;
+    std::vector<Product *> products;
+    std::vector<Name> names;
+    std::string errors; // the faults found, as ledger lines
+};
+
+extern Standin standin;
+
+// A new product list with one reference.
+void *NewList();
+void NoteNameFreed(BSTR text);
+void CheckEverythingReturned();
+
+// registration.cpp
+extern const GUID kListInterfaceId;
+
+// free_watch.cpp
+void WatchFrees();
+void UnwatchFrees();
 
 #endif

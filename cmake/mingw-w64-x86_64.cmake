@@ -12,27 +12,39 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
-# Every program links the Universal C Runtime (ucrtbase through the
-# api-ms-win-crt-* sets), the C runtime Windows supports for applications;
-# msvcrt.dll is a system component. Debian's GCC links msvcrt.dll by default
-# and has no option to choose, so a copy of its own specs with -lmsvcrt
-# replaced by -lucrt is made here and passed when compiling and linking.
-# __MSVCRT_VERSION__ 0x0E00 makes the headers declare the Universal C
-# Runtime's functions rather than msvcrt's. Debian's static libwinpthread
-# still calls msvcrt's _setjmp; the programs that pull it in get an alias in
-# tests/CMakeLists.txt, since an alias here would add an import to every
-# program, the tool included.
-execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpspecs OUTPUT_VARIABLE compiler_specs COMMAND_ERROR_IS_FATAL ANY)
-string(REPLACE "-lmsvcrt" "-lucrt" ucrt_specs "${compiler_specs}")
-file(WRITE ${CMAKE_BINARY_DIR}/ucrt.specs "${ucrt_specs}")
+# The C runtime. Every program links the Universal C Runtime (ucrtbase
+# through the api-ms-win-crt-* sets), the one Windows supports for
+# applications; msvcrt.dll is a system component.
+#
+# Debian's GCC links msvcrt.dll by default and has no option to choose, so a
+# copy of its own specs with -lmsvcrt replaced by -lucrt is passed when
+# compiling and linking. It is made once per build tree: CMake reads this file
+# again for each of its compiler checks, each in a folder of its own, and
+# hands them the build tree's specs. __MSVCRT_VERSION__ 0x0E00 makes the
+# headers declare the Universal C Runtime's functions rather than msvcrt's.
+if(NOT DEFINED UCRT_SPECS)
+    set(UCRT_SPECS ${CMAKE_BINARY_DIR}/ucrt.specs)
+endif()
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES UCRT_SPECS)
+if(NOT EXISTS ${UCRT_SPECS})
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpspecs OUTPUT_VARIABLE compiler_specs COMMAND_ERROR_IS_FATAL ANY)
+    string(REPLACE "-lmsvcrt" "-lucrt" ucrt_specs "${compiler_specs}")
+    file(WRITE ${UCRT_SPECS} "${ucrt_specs}")
+endif()
 # The flags are one string that reaches the compiler through make and a shell,
 # so the path is double-quoted: spaces, apostrophes and any UTF-8 pass. The
 # few characters that would still be read inside those quotes stop the
 # configuration here, rather than as a cryptic failure of the compiler.
-string(REGEX MATCH "[\"$`]" unquotable "${CMAKE_BINARY_DIR}")
+string(REGEX MATCH "[\"$`]" unquotable "${UCRT_SPECS}")
 if(unquotable)
     message(FATAL_ERROR "The build folder ${CMAKE_BINARY_DIR} holds the character ${unquotable}, which the compiler's "
                         "command line cannot carry. Clone or build secstatus in a folder without it.")
 endif()
-set(CMAKE_C_FLAGS_INIT "\"-specs=${CMAKE_BINARY_DIR}/ucrt.specs\" -D__MSVCRT_VERSION__=0x0E00")
+set(CMAKE_C_FLAGS_INIT "\"-specs=${UCRT_SPECS}\" -D__MSVCRT_VERSION__=0x0E00")
 set(CMAKE_CXX_FLAGS_INIT "${CMAKE_C_FLAGS_INIT}")
+# Debian's static libwinpthread, which libstdc++ brings into the programs that
+# use threads (GoogleTest and the stand-in), was built against msvcrt.dll and
+# calls _setjmp; the Universal C Runtime exports that entry as
+# __intrinsic_setjmp. Only those programs link with this alias: it adds an
+# import to any program, the tool included.
+set(UCRT_WINPTHREAD_LINK_OPTIONS -Wl,--defsym,_setjmp=__intrinsic_setjmp)

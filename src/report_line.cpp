@@ -45,7 +45,9 @@ static size_t ConvertCharacter(const wchar_t *text, char *bytes, int *length)
 
 // Converts UTF-16 text, up to its first NUL unit, into as many whole
 // characters as fit into buffer with a terminating NUL. A null text reads
-// "(null)", as a null BSTR does in the platform's own formatting.
+// "(null)", as a null BSTR does in the platform's own formatting. A text too
+// long for a buffer of a whole line is too long for its line as well: the
+// line's cut, counted from the line's first byte, comes before this one.
 void LocaleText(const wchar_t *text, char *buffer, size_t size)
 {
     size_t used = 0;
@@ -64,16 +66,18 @@ void LocaleText(const wchar_t *text, char *buffer, size_t size)
     buffer[used] = '\0';
 }
 
-// Returns the length of the longest run of whole characters at the start of
-// text that ends within length bytes, so that a cut never splits one.
-static size_t WholeCharacterLength(const char *text, size_t length)
+// Returns how many bytes at the start of a line cut after `length` bytes are
+// whole characters. The line is made of whole characters only, so the first
+// one that mblen cannot read whole within the bytes left is the one the cut
+// split, and the whole ones end before it.
+static size_t WholeCharacterLength(const char *line, size_t length)
 {
     size_t end = 0;
     while (end < length) {
-        int size = mblen(text + end, length - end);
-        if (size < 0 && length - end < (size_t)MB_CUR_MAX)
+        int size = mblen(line + end, length - end);
+        if (size < 1)
             break;
-        end += size < 1 ? 1 : (size_t)size;
+        end += (size_t)size;
     }
     return end;
 }

@@ -37,6 +37,7 @@ TEST_F(LocaleTest, ChineseLocaleConvertsEachCharacterOrMarksIt)
         {L"Defender", "Defender"},
         {L"\x4e2d\x6587", "\xD6\xD0\xCE\xC4"},
         {L"Caf\x00e9", "Caf\xA8\xA6"},    // in GBK; code page 1252 would give 0xE9
+        {L"x\x0080", "x?"},               // just past ASCII, and not in code page 936
         {L"x\xd55cy", "x?y"},             // Hangul is not in code page 936
         {L"a\U0001F600b", "a?b"},         // a pair is one character
         {L"\xde00\xd83dx\xd83d", "??x?"}, // lone surrogates, the last at the end

@@ -1,6 +1,7 @@
 # Sourced by scripts/demo and scripts/bench from the project root: installs
 # what is missing, builds everything, and sets `build` to the build folder,
-# which the preset chooses and CMake names in the last line it prints.
+# which the preset chooses and CMake names in the last line it prints, and
+# `standin` to the stand-in Security Center built there.
 scripts/packages
 build=$(cmake --preset windows | sed -n 's/^-- Build files have been written to: //p')
 [ -n "$build" ] || {
@@ -8,3 +9,4 @@ build=$(cmake --preset windows | sed -n 's/^-- Build files have been written to:
     exit 1
 }
 cmake --build --preset windows >/dev/null
+standin="$build/tests/wscapi.dll"

@@ -249,6 +249,12 @@ std::string ExpectedLedger(Handed handed, const char *unloadedAt = kAtExit)
     return LedgerLoaded(kFromSystemDirectory) + LedgerUnloaded(unloadedAt, handed.lists, handed.products, handed.names);
 }
 
+// Names each case of a table after its title.
+template <typename Case> std::string TitleOf(const ::testing::TestParamInfo<Case> &info)
+{
+    return info.param.title;
+}
+
 // The tool must convert with the C runtime's locale, not the ANSI code page;
 // the two differ here so that a mix-up shows.
 TEST(Environment, AnsiCodePageIsNot936)
@@ -332,8 +338,7 @@ TEST_P(FaultTest, RemovesExactlyWhatFailedAndReturnsEverything)
     EXPECT_EQ(outcome.ledger, ExpectedLedger(fault.handed));
 }
 
-INSTANTIATE_TEST_SUITE_P(EachCall, FaultTest, ::testing::ValuesIn(faults),
-                         [](const ::testing::TestParamInfo<Fault> &info) { return std::string(info.param.title); });
+INSTANTIATE_TEST_SUITE_P(EachCall, FaultTest, ::testing::ValuesIn(faults), TitleOf<Fault>);
 
 // The builds of the stand-in that lack one export.
 struct MissingExport {
@@ -363,10 +368,7 @@ TEST_P(MissingExportTest, PrintsNothingAndUnloadsTheLibrary)
     EXPECT_EQ(outcome.ledger, ExpectedLedger({0, 0, 0}, kAtFreeLibrary));
 }
 
-INSTANTIATE_TEST_SUITE_P(EachExport, MissingExportTest, ::testing::ValuesIn(missingExports),
-                         [](const ::testing::TestParamInfo<MissingExport> &info) {
-                             return std::string(info.param.title);
-                         });
+INSTANTIATE_TEST_SUITE_P(EachExport, MissingExportTest, ::testing::ValuesIn(missingExports), TitleOf<MissingExport>);
 
 TEST(ReportTest, EveryStateHasItsWords)
 {
@@ -433,8 +435,7 @@ TEST_P(NameTest, IsShownInCodePage936)
     EXPECT_EQ(outcome.ledger, ExpectedLedger({3, 1, name.product == "null" ? 0 : 1}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, NameTest, ::testing::ValuesIn(names),
-                         [](const ::testing::TestParamInfo<NameCase> &info) { return std::string(info.param.title); });
+INSTANTIATE_TEST_SUITE_P(Names, NameTest, ::testing::ValuesIn(names), TitleOf<NameCase>);
 
 const char sample[] = "product AV 0 \"Defender\"\nproduct FW 1 \"Firewall\"\nproduct ASW 2 \"Spybot\"\n";
 const std::string sampleReport = std::string(header) + Line("Defender", "enabled", "AV") +

@@ -36,7 +36,9 @@ static void ReportProduct(IWscProduct *product, ProviderCategory category)
     BSTR name = NULL;
     if (FAILED(product->get_ProductName(&name)))
         return;
-    WSC_SECURITY_PRODUCT_STATE state = WSC_SECURITY_PRODUCT_STATE_ON;
+    // Outside the table, so that a product that answers without its state
+    // reads "unknown", never "enabled".
+    WSC_SECURITY_PRODUCT_STATE state = (WSC_SECURITY_PRODUCT_STATE)-1;
     if (SUCCEEDED(product->get_ProductState(&state))) {
         char text[LINE_BUFFER_SIZE];
         LocaleText(name, text, sizeof text);

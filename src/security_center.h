@@ -7,13 +7,15 @@
 #include <windows.h>
 #include <oleauto.h>
 
-enum WSC_SECURITY_PROVIDER {
+// Both 32 bits wide, as the platform's, so that a value they do not name,
+// a state the platform hands out say, is still one of theirs.
+enum WSC_SECURITY_PROVIDER : int {
     WSC_SECURITY_PROVIDER_FIREWALL = 0x1,
     WSC_SECURITY_PROVIDER_ANTIVIRUS = 0x4,
     WSC_SECURITY_PROVIDER_ANTISPYWARE = 0x8
 };
 
-enum WSC_SECURITY_PRODUCT_STATE {
+enum WSC_SECURITY_PRODUCT_STATE : int {
     WSC_SECURITY_PRODUCT_STATE_ON = 0,
     WSC_SECURITY_PRODUCT_STATE_OFF = 1,
     WSC_SECURITY_PRODUCT_STATE_SNOOZED = 2,

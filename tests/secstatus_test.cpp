@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -277,7 +278,8 @@ const Product products[] = {
 };
 
 // The six products' scenario lines; `results` gives some of them the results
-// of their calls (item=, name=, state=).
+// of their calls (item=, name=, state=) or leaves their state unwritten
+// (nostate).
 std::string SixProducts(const std::map<int, std::string> &results = {})
 {
     std::string scenario;
@@ -294,6 +296,7 @@ struct Fault {
     std::string scenario;     // what the stand-in serves
     std::vector<int> printed; // the products whose lines come out, in order
     Handed handed;
+    std::vector<int> unknownState = {}; // printed products whose state reads "unknown"
 };
 
 // clang-format off
@@ -309,6 +312,7 @@ const Fault faults[] = {
     {"LastItemFails", SixProducts({{5, "item=0x80070057"}}), {0, 1, 2, 3, 4}, {3, 5, 5}},
     {"NameFails", SixProducts({{2, "name=E_FAIL"}}), {0, 1, 3, 4, 5}, {3, 6, 5}},
     {"StateFails", SixProducts({{4, "state=0x80070005"}}), {0, 1, 2, 3, 5}, {3, 6, 6}},
+    {"StateNotGiven", SixProducts({{3, "nostate"}}), {0, 1, 2, 3, 4, 5}, {3, 6, 6}, {3}},
     {"SuccessCodesOtherThanOk",
      "create 1 S_FALSE\ninit AV S_FALSE\ncount AV S_FALSE\n" +
          SixProducts({{0, "item=S_FALSE name=S_FALSE state=S_FALSE"}}),
@@ -331,8 +335,10 @@ TEST_P(FaultTest, RemovesExactlyWhatFailedAndReturnsEverything)
 {
     const Fault &fault = GetParam();
     std::string expected = header;
-    for (int i : fault.printed)
-        expected += Line(products[i].name, products[i].stateText, products[i].tag);
+    for (int i : fault.printed) {
+        bool unknown = std::count(fault.unknownState.begin(), fault.unknownState.end(), i) > 0;
+        expected += Line(products[i].name, unknown ? "unknown" : products[i].stateText, products[i].tag);
+    }
     Outcome outcome = RunTool(fault.scenario);
     EXPECT_EQ(outcome.output, expected);
     EXPECT_EQ(outcome.ledger, ExpectedLedger(fault.handed));

@@ -166,7 +166,8 @@ HRESULT STDMETHODCALLTYPE GetProductState(Product *product, LONG *state)
 {
     if (!Usable(product, "get_ProductState"))
         return E_UNEXPECTED;
-    *state = product->spec->state;
+    if (!product->spec->noState)
+        *state = product->spec->state;
     return product->spec->stateResult;
 }
 

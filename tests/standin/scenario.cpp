@@ -6,10 +6,12 @@
 //   count CATEGORY RESULT [VALUE]
 //                            get_Count returns RESULT and VALUE (by default
 //                            the number of products)
-//   product CATEGORY STATE [item=RESULT] [name=RESULT] [state=RESULT] [null] ["NAME"]
+//   product CATEGORY STATE [item=RESULT] [name=RESULT] [state=RESULT] [null]
+//           [nostate] ["NAME"]
 //                            the next product of CATEGORY, with the results of
-//                            its get_Item, get_ProductName and get_ProductState
-//                            and a null name where "null" stands
+//                            its get_Item, get_ProductName and get_ProductState,
+//                            a null name where "null" stands and no state
+//                            written where "nostate" stands
 //
 // CATEGORY is AV, FW, ASW or a number. RESULT is S_OK, S_FALSE, E_FAIL or a
 // number (0x80004005). NAME escapes \" \\ and \uXXXX, any UTF-16 unit, NUL
@@ -123,6 +125,8 @@ bool ParseProduct(std::istringstream &fields, const std::string &line, CategoryS
         bool parsed = false;
         if (field == "null")
             parsed = product.nullName = true;
+        else if (field == "nostate")
+            parsed = product.noState = true;
         else if (field.rfind("item=", 0) == 0)
             parsed = ParseResult(field.substr(5), &product.itemResult);
         else if (field.rfind("name=", 0) == 0)

@@ -16,6 +16,7 @@
 struct ProductSpec {
     std::wstring name;
     bool nullName = false;
+    bool noState = false;
     LONG state = 0;
     HRESULT itemResult = S_OK;
     HRESULT nameResult = S_OK;

@@ -1,24 +1,46 @@
 #!/bin/sh
-# Builds secstatus.exe from a copy of the source in another folder and checks
-# that it gives the very bytes of this build:
-#   reproducible.sh SOURCE_DIR BUILD_DIR BUILT_EXE COPY_DIR
-# The copy is built in the same place within it as BUILD_DIR is within SOURCE_DIR.
+# Builds secstatus.exe again from a copy of the source, in a build folder the
+# test names, and checks that it gives the very bytes of this build:
+#   reproducible.sh SOURCE_DIR BUILD_DIR BUILT_EXE COPY_DIR [CMAKE_OPTION...]
+# The copy's source goes to COPY_DIR/source and its build to COPY_DIR/build,
+# configured with the CMAKE_OPTIONs: this build's generator, toolchain and
+# build type.
 set -eu
 source=$1
-build=${2#"$source"/}
+build=$2
 built=$3
 copy=$4
+shift 4
 # A stopped run may have left the copy; it goes on every exit.
 rm -rf "$copy"
 trap 'rm -rf "$copy"' EXIT
 trap 'exit 1' HUP INT PIPE TERM
 
-mkdir -p "$copy"
-tar -C "$source" --exclude="./$build" --exclude=./.git -cf - . | tar -C "$copy" -xf -
-cd "$copy"
-cmake --preset windows -DBUILD_TESTING=OFF >/dev/null
-cmake --build --preset windows --target secstatus >/dev/null
-if ! cmp "$built" "$build/${built#"$2"/}"; then
+# Runs a step with its output kept aside, shown when it fails.
+step() {
+    what=$1
+    shift
+    if ! "$@" >"$copy/step.log" 2>&1; then
+        tail -n 20 "$copy/step.log" >&2
+        echo "cannot $what in $copy" >&2
+        exit 1
+    fi
+}
+
+# Everything but the history and any build folder (one with a CMakeCache.txt),
+# this build's included wherever it is.
+mkdir -p "$copy/source"
+step "copy the source" sh -c 'tar -C "$1" --exclude=./.git --exclude-tag-all=CMakeCache.txt -cf - . |
+                               tar -C "$2" -xf -' sh "$source" "$copy/source"
+step "configure the copy" cmake -S "$copy/source" -B "$copy/build" "$@" -DBUILD_TESTING=OFF
+step "build the copy" cmake --build "$copy/build" --target secstatus --parallel
+
+again="$copy/build/${built#"$build"/}"
+if [ ! -f "$again" ]; then
+    echo "the copy's build made no $again" >&2
+    exit 1
+fi
+if ! cmp "$built" "$again"; then
     echo "the build in $copy differs from $built" >&2
     exit 1
 fi

@@ -158,8 +158,10 @@ private:
         HANDLE theirs = nullptr;
         if (input == Input::EmptyFile) {
             WriteWholeFile(WorkFile(L"empty.txt"), "");
-            return CreateFileW(WorkFile(L"empty.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, &inherit, OPEN_EXISTING,
-                               0, nullptr);
+            HANDLE file = CreateFileW(WorkFile(L"empty.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, &inherit,
+                                      OPEN_EXISTING, 0, nullptr);
+            EXPECT_NE(file, INVALID_HANDLE_VALUE) << "cannot open the empty input file";
+            return file;
         }
         CreatePipe(&theirs, ours, &inherit, 0);
         SetHandleInformation(*ours, HANDLE_FLAG_INHERIT, 0);
@@ -492,7 +494,8 @@ std::wstring PlantedTool()
     CreateDirectoryW(folder.c_str(), nullptr);
     std::wstring tool = folder + L"\\secstatus.exe";
     EXPECT_TRUE(CopyFileW(toolPath.c_str(), tool.c_str(), FALSE)) << "cannot copy the tool: error " << GetLastError();
-    CopyFileW((standinDirectory + L"\\wscapi.dll").c_str(), (folder + L"\\wscapi.dll").c_str(), FALSE);
+    EXPECT_TRUE(CopyFileW((standinDirectory + L"\\wscapi.dll").c_str(), (folder + L"\\wscapi.dll").c_str(), FALSE))
+        << "cannot plant wscapi.dll beside the tool: error " << GetLastError();
     return tool;
 }
 

@@ -44,13 +44,14 @@ static size_t ConvertCharacter(const wchar_t *text, char *bytes, int *length)
 }
 
 // Converts UTF-16 text, up to its first NUL unit, into as many whole
-// characters as fit into buffer with a terminating NUL. A null text reads
-// "(null)", as a null BSTR does in the platform's own formatting. A text too
-// long for a buffer of a whole line is too long for its line as well: the
-// line's cut, counted from the line's first byte, comes before this one.
+// characters as fit into buffer with a NUL (none when size is 0). A null
+// text reads "(null)", as a null BSTR does in the platform's formatting.
+// For a name this stop never shows: the line's cut comes first.
 void LocaleText(const wchar_t *text, char *buffer, size_t size)
 {
     size_t used = 0;
+    if (size == 0)
+        return;
     if (text == NULL)
         text = L"(null)";
     while (*text != L'\0') {

@@ -69,6 +69,9 @@ TEST_F(LocaleTest, ConversionStopsAtTheLastWholeCharacterThatFits)
     EXPECT_EQ(Converted(L"x\x4e2d\x4e2d", 4), "x\xD6\xD0");
     EXPECT_EQ(Converted(L"abc", 3), "ab");
     EXPECT_EQ(Converted(L"a\xd83d\xde00", 3), "a?");
+    char untouched = 'x';
+    LocaleText(L"abc", &untouched, 0);
+    EXPECT_EQ(untouched, 'x');
 }
 
 // Runs PrintLine with standard output sent to a file in text mode, as a

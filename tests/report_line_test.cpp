@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "repeated_text.h"
 #include "secstatus.h"
 
 namespace {
@@ -96,16 +97,6 @@ template <typename... Arguments> std::string Printed(const char *format, Argumen
     remove(path);
     return bytes;
 }
-
-std::string Repeat(const std::string &text, int times)
-{
-    std::string repeated;
-    for (int i = 0; i < times; i++)
-        repeated += text;
-    return repeated;
-}
-
-const std::string zhong = "\xD6\xD0";
 
 TEST_F(LocaleTest, PrintsTheFormatAsWrittenWithOneLineEnd)
 {

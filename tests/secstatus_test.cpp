@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "repeated_text.h"
 #include "standin/ledger.h"
 #include "whole_file.h"
 
@@ -402,15 +403,10 @@ struct NameCase {
     std::string shown;
 };
 
-std::string Repeat(const std::string &text, int times)
-{
-    std::string repeated;
-    for (int i = 0; i < times; i++)
-        repeated += text;
-    return repeated;
-}
-
-const std::string zhong = "\xD6\xD0"; // U+4E2D in code page 936
+// A line holds at most this many bytes before its line end; the longest name
+// that fits leaves room for the rest of an enabled antivirus product's line.
+const int lineLimit = 4095;
+const int longestName = lineLimit - (int)strlen("\t: enabled (AV)");
 
 const NameCase names[] = {
     {"PercentSigns", "\"100% %s %d %n %S %%\"", "\t100% %s %d %n %S %%: enabled (AV)\r\n"},
@@ -422,10 +418,13 @@ const NameCase names[] = {
     {"OutsideCodePage", "\"x\\ud55cy\"", "\tx?y: enabled (AV)\r\n"},
     {"SurrogatePair", "\"a\\ud83d\\ude00b\"", "\ta?b: enabled (AV)\r\n"},
     {"LoneSurrogates", "\"\\ude00\\ud83dx\\ud83d\"", "\t??x?: enabled (AV)\r\n"},
-    {"LongestWholeLine", "\"" + std::string(4080, 'a') + "\"", "\t" + std::string(4080, 'a') + ": enabled (AV)\r\n"},
-    {"OneByteTooLong", "\"" + std::string(4081, 'a') + "\"", "\t" + std::string(4081, 'a') + ": enabled (AV\r\n"},
-    {"CutInsideCharacter", "\"x" + Repeat("\\u4e2d", 3000) + "\"", "\tx" + Repeat(zhong, 2046) + "\r\n"},
-    {"CutBetweenCharacters", "\"" + Repeat("\\u4e2d", 3000) + "\"", "\t" + Repeat(zhong, 2047) + "\r\n"},
+    {"LongestWholeLine", "\"" + std::string(longestName, 'a') + "\"",
+     "\t" + std::string(longestName, 'a') + ": enabled (AV)\r\n"},
+    {"OneByteTooLong", "\"" + std::string(longestName + 1, 'a') + "\"",
+     "\t" + std::string(longestName + 1, 'a') + ": enabled (AV\r\n"},
+    // After "\tx" the two-byte characters end one byte short of the limit.
+    {"CutInsideCharacter", "\"x" + Repeat("\\u4e2d", 3000) + "\"", "\tx" + Repeat(zhong, (lineLimit - 2) / 2) + "\r\n"},
+    {"CutBetweenCharacters", "\"" + Repeat("\\u4e2d", 3000) + "\"", "\t" + Repeat(zhong, (lineLimit - 1) / 2) + "\r\n"},
 };
 
 void PrintTo(const NameCase &name, std::ostream *out)

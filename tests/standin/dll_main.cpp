@@ -1,8 +1,6 @@
-// The stand-in's loading and unloading. Loaded, it reads the scenario file
-// named by WSC_SCENARIO (see scenario.cpp), whose products it then serves.
-// When WSC_LEDGER names a file, it keeps there the ledger (see ledger.h) of
-// every list, product and name it hands out: where it was loaded from, each
-// fault found and, unloaded, what it handed out in all.
+// The stand-in's entry point. Loaded, it reads the scenario that WSC_SCENARIO
+// names and notes where it was loaded from in the ledger that WSC_LEDGER
+// names; unloaded, it adds the faults found and what it handed out in all.
 #include "ledger.h"
 #include "standin.h"
 

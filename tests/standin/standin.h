@@ -2,7 +2,7 @@
 // Wine, which has none. Its parts: what a scenario file asks it to serve
 // (scenario.cpp), the objects it hands out (objects.cpp), its class and
 // registration (registration.cpp), the watch on the program's frees
-// (free_watch.cpp), and its loading, which keeps the ledger (ledger.cpp).
+// (free_watch.cpp), and its entry point, which keeps the ledger (dll_main.cpp).
 #ifndef STANDIN_STANDIN_H
 #define STANDIN_STANDIN_H
 

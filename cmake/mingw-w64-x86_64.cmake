@@ -12,16 +12,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
-# The C runtime. Every program links the Universal C Runtime (ucrtbase
-# through the api-ms-win-crt-* sets), the one Windows supports for
-# applications; msvcrt.dll is a system component.
-#
-# Debian's GCC links msvcrt.dll by default and has no option to choose, so a
-# copy of its own specs with -lmsvcrt replaced by -lucrt is passed when
-# compiling and linking. It is made once per build tree: CMake reads this file
-# again for each of its compiler checks, each in a folder of its own, and
-# hands them the build tree's specs. __MSVCRT_VERSION__ 0x0E00 makes the
-# headers declare the Universal C Runtime's functions rather than msvcrt's.
+# Every program links the Universal C Runtime, not msvcrt.dll, which Debian's
+# GCC links with no option to choose: so a copy of its specs, -lmsvcrt made
+# -lucrt, once per build tree and shared with CMake's compiler checks. With
+# __MSVCRT_VERSION__ 0x0E00 the headers declare ucrt's functions.
 if(NOT DEFINED UCRT_SPECS)
     set(UCRT_SPECS ${CMAKE_BINARY_DIR}/ucrt.specs)
 endif()
@@ -31,10 +25,8 @@ if(NOT EXISTS ${UCRT_SPECS})
     string(REPLACE "-lmsvcrt" "-lucrt" ucrt_specs "${compiler_specs}")
     file(WRITE ${UCRT_SPECS} "${ucrt_specs}")
 endif()
-# The flags are one string that reaches the compiler through make and a shell,
-# so the path is double-quoted: spaces, apostrophes and any UTF-8 pass. The
-# few characters that would still be read inside those quotes stop the
-# configuration here, rather than as a cryptic failure of the compiler.
+# The flags reach the compiler through make and a shell, so the path is
+# double-quoted; what quotes do not protect stops here, not in the compiler.
 string(REGEX MATCH "[\"$`]" unquotable "${UCRT_SPECS}")
 if(unquotable)
     message(FATAL_ERROR "The build folder ${CMAKE_BINARY_DIR} holds the character ${unquotable}, which the compiler's "
@@ -42,9 +34,7 @@ if(unquotable)
 endif()
 set(CMAKE_C_FLAGS_INIT "\"-specs=${UCRT_SPECS}\" -D__MSVCRT_VERSION__=0x0E00")
 set(CMAKE_CXX_FLAGS_INIT "${CMAKE_C_FLAGS_INIT}")
-# Debian's static libwinpthread, which libstdc++ brings into the programs that
-# use threads (GoogleTest and the stand-in), was built against msvcrt.dll and
-# calls _setjmp; the Universal C Runtime exports that entry as
-# __intrinsic_setjmp. Only those programs link with this alias: it adds an
-# import to any program, the tool included.
+# Debian's libwinpthread, which GoogleTest and the stand-in bring in, calls
+# msvcrt's _setjmp, which ucrt names __intrinsic_setjmp. Only they link with
+# the alias: it adds an import to any program.
 set(UCRT_WINPTHREAD_LINK_OPTIONS -Wl,--defsym,_setjmp=__intrinsic_setjmp)

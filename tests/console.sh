@@ -27,12 +27,10 @@ tmux="tmux -u -S ./tmux.socket -f /dev/null"
 trap '$tmux kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 trap 'exit 1' HUP INT PIPE TERM
 
-# The rows as the terminal shows them: the terminal expands each tab to
-# column 8. Windows writes "?" for a character the console's code page lacks;
-# Wine writes the character itself. So the Chinese row is Wine's rendering
-# (a Windows console in code page 437 shows six "?"); the Latin letters of
-# code page 936 are in 437 as well and read the same on both. Hangul is not
-# in code page 936: the tool itself writes "?" for it.
+# The rows as the terminal shows them, tabs expanded to column 8. Where a
+# Windows console in code page 437 draws "?", Wine draws the character: the
+# Chinese row is Wine's. The tool itself writes "?" for Hangul, which code
+# page 936 lacks.
 expected=$(cat <<'EOF'
 Sec. Software Status:
         Defender: enabled (AV)

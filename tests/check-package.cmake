@@ -1,7 +1,9 @@
 # Makes the release package in a scratch folder and checks what it holds:
 #   cmake -DCPACK=cpack -DCONFIG=CPackConfig.cmake -DNAME=secstatus-X-win64
 #         -DEXECUTABLE=secstatus.exe -DWORK=folder -P check-package.cmake
-# Exactly the executable as built, README and LICENSE, and a true checksum.
+# Exactly the executable as built, README.txt and LICENSE, and a true
+# checksum. README.txt is for Windows users: CRLF line ends, and nothing of
+# how the tool is built, tested or measured.
 file(REMOVE_RECURSE ${WORK})
 execute_process(COMMAND ${CPACK} --config ${CONFIG} -B ${WORK} OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 set(zip ${WORK}/${NAME}.zip)
@@ -10,7 +12,7 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf ${zip} OUTPUT_VARIABLE listin
 string(STRIP "${listing}" listing)
 string(REPLACE "\n" ";" entries "${listing}")
 list(SORT entries)
-if(NOT entries STREQUAL "LICENSE;README.md;secstatus.exe")
+if(NOT entries STREQUAL "LICENSE;README.txt;secstatus.exe")
     message(FATAL_ERROR "${NAME}.zip holds ${entries}")
 endif()
 
@@ -27,4 +29,23 @@ file(SHA256 ${EXECUTABLE} built)
 if(NOT packed STREQUAL built)
     message(FATAL_ERROR "the packed secstatus.exe is not the one built")
 endif()
+
+file(READ ${WORK}/unpacked/README.txt readme)
+if(NOT readme MATCHES "Sec\\. Software Status:")
+    message(FATAL_ERROR "README.txt lacks the sample report")
+endif()
+# file(READ) drops CRs, so the line ends are read as bytes.
+file(READ ${WORK}/unpacked/README.txt bytes HEX)
+string(REGEX REPLACE "(..)" "\\1 " bytes "${bytes}")
+string(REPLACE "0d 0a " "" bytes "${bytes}")
+if(bytes MATCHES "(^| )0a ")
+    message(FATAL_ERROR "README.txt has a line end without CR")
+endif()
+string(TOLOWER "${readme}" lower)
+foreach(word wine tmpdir bench linux debian cmake)
+    string(FIND "${lower}" ${word} at)
+    if(NOT at EQUAL -1)
+        message(FATAL_ERROR "README.txt speaks of ${word}, which is for maintainers")
+    endif()
+endforeach()
 message(STATUS "${NAME}.zip: ${entries}; checksum ${actual}")

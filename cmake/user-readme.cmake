@@ -1,8 +1,9 @@
 cmake_minimum_required(VERSION 3.25)
 # Makes README.txt, what the release gives a Windows user, from README.md:
 #   cmake -DREADME=README.md -DOUTPUT=README.txt -P user-readme.cmake
-# The part before the marker line, as plain text: code blocks indented,
-# inline code quoted, CRLF line ends and the UTF-8 mark that Notepad reads.
+# The part before the marker line, as plain text: headings underlined, code
+# blocks indented, inline code quoted, CRLF line ends and the UTF-8 mark that
+# Notepad reads.
 set(marker "<!-- The release's README.txt ends here. -->")
 file(STRINGS ${README} lines ENCODING UTF-8)
 string(ASCII 239 187 191 text)
@@ -26,6 +27,15 @@ foreach(line IN LISTS lines)
         continue()
     elseif(in_code)
         set(line "    ${line}")
+    elseif(line MATCHES "^(#+) (.*)")
+        set(line ${CMAKE_MATCH_2})
+        string(LENGTH "${line}" length)
+        if(CMAKE_MATCH_1 STREQUAL "#")
+            string(REPEAT "=" ${length} underline)
+        else()
+            string(REPEAT "-" ${length} underline)
+        endif()
+        string(APPEND line "\r\n${underline}")
     else()
         string(REPLACE "`" "\"" line "${line}")
     endif()

@@ -2,8 +2,8 @@
 #   cmake -DCPACK=cpack -DCONFIG=CPackConfig.cmake -DNAME=secstatus-X-win64
 #         -DEXECUTABLE=secstatus.exe -DWORK=folder -P check-package.cmake
 # Exactly the executable as built, README.txt and LICENSE, and a true
-# checksum. README.txt is for Windows users: CRLF line ends, and nothing of
-# how the tool is built, tested or measured.
+# checksum. Both texts are for Windows users: CRLF line ends, and in
+# README.txt nothing of how the tool is built, tested or measured.
 file(REMOVE_RECURSE ${WORK})
 execute_process(COMMAND ${CPACK} --config ${CONFIG} -B ${WORK} OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 set(zip ${WORK}/${NAME}.zip)
@@ -35,12 +35,14 @@ if(NOT readme MATCHES "Sec\\. Software Status:")
     message(FATAL_ERROR "README.txt lacks the sample report")
 endif()
 # file(READ) drops CRs, so the line ends are read as bytes.
-file(READ ${WORK}/unpacked/README.txt bytes HEX)
-string(REGEX REPLACE "(..)" "\\1 " bytes "${bytes}")
-string(REPLACE "0d 0a " "" bytes "${bytes}")
-if(bytes MATCHES "(^| )0a ")
-    message(FATAL_ERROR "README.txt has a line end without CR")
-endif()
+foreach(text README.txt LICENSE)
+    file(READ ${WORK}/unpacked/${text} bytes HEX)
+    string(REGEX REPLACE "(..)" "\\1 " bytes "${bytes}")
+    string(REPLACE "0d 0a " "" bytes "${bytes}")
+    if(bytes MATCHES "(^| )0a ")
+        message(FATAL_ERROR "${text} has a line end without CR")
+    endif()
+endforeach()
 string(TOLOWER "${readme}" lower)
 foreach(word wine tmpdir bench linux debian cmake)
     string(FIND "${lower}" ${word} at)

@@ -10,8 +10,8 @@
 //           [nostate] ["NAME"]
 //                            the next product of CATEGORY, with the results of
 //                            its get_Item, get_ProductName and get_ProductState,
-//                            a null name where "null" stands and no state
-//                            written where "nostate" stands
+//                            a null name where "null" stands (whatever NAME
+//                            says) and no state written where "nostate" stands
 //
 // CATEGORY is AV, FW, ASW or a number. RESULT is S_OK, S_FALSE, E_FAIL or a
 // number (0x80004005). NAME escapes \" \\ and \uXXXX, any UTF-16 unit, NUL

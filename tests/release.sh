@@ -1,10 +1,17 @@
 #!/bin/sh
-# The release as a maintainer makes it, in a repository of the source made
-# in the test's folder:
+# The release as a maintainer makes it and a reviewer checks it, in a
+# repository of the source made in the test's folder:
 #   release.sh SOURCE_DIR WORK_DIR NAME
-# Two releases of its commit, made one after the other, in folders of
-# different names, under different umasks and time zones, are the same zip.
-# WORK_DIR keeps the release, which the package test checks.
+# - two releases of its commit, made one after the other, in folders of
+#   different names, under different umasks and time zones, are the same
+#   zip;
+# - signed with a PKCS#12 file and with a key on a SoftHSM2 token, each
+#   timestamped by a local RFC 3161 server, the signature and its timestamp
+#   verify against a throwaway root, which is all the verifier is given, and
+#   without the signature the program is the unsigned one;
+# - a wrong password ends the release with no zip and without showing it.
+# WORK_DIR keeps the unsigned release and the signed programs, which the
+# package and signed_report tests check.
 set -eu
 source=$1
 work=$2
@@ -12,6 +19,11 @@ name=$3
 rm -rf "$work"
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
+server=""
+trap '[ -z "$server" ] || kill "$server" 2>/dev/null || true' EXIT
+trap 'exit 1' HUP INT PIPE TERM
+# The timestamp server is on this machine.
+export no_proxy=127.0.0.1 NO_PROXY=127.0.0.1
 fail() {
     echo "$*" >&2
     exit 1
@@ -50,3 +62,99 @@ step "make the release again" sh -c 'umask 077 && TZ=CST-8 "$1/scripts/release"'
 cmp "$zip" "$again/build/windows/$name.zip" || fail "the release made in $again differs"
 echo "$name.zip: the same $(wc -c <"$zip") bytes in both folders"
 
+# A throwaway root, with an intermediate that signs the code-signing key, so
+# that a signature verifies only when it carries the chain; and a timestamp
+# key under the root.
+pki="$work/pki"
+mkdir "$pki"
+step "make the root" openssl req -x509 -newkey rsa:2048 -nodes -keyout "$pki/root.key" -out "$pki/root.pem" -days 2 \
+    -subj "/CN=secstatus test root" -addext basicConstraints=critical,CA:TRUE \
+    -addext keyUsage=critical,keyCertSign,cRLSign
+issue() { # NAME ISSUER EXTENSIONS
+    printf '%s\n' "$3" | tr ';' '\n' >"$pki/$1.ext"
+    step "make the $1 key" openssl req -newkey rsa:2048 -nodes -keyout "$pki/$1.key" -out "$pki/$1.csr" \
+        -subj "/CN=secstatus test $1"
+    step "issue the $1 certificate" openssl x509 -req -in "$pki/$1.csr" -CA "$pki/$2.pem" -CAkey "$pki/$2.key" \
+        -CAcreateserial -days 2 -extfile "$pki/$1.ext" -out "$pki/$1.pem"
+}
+issue intermediate root "basicConstraints=critical,CA:TRUE,pathlen:0;keyUsage=critical,keyCertSign,cRLSign"
+issue signer intermediate "basicConstraints=CA:FALSE;keyUsage=critical,digitalSignature;extendedKeyUsage=codeSigning"
+issue timestamp root "basicConstraints=CA:FALSE;keyUsage=critical,digitalSignature;extendedKeyUsage=critical,timeStamping"
+cat "$pki/signer.pem" "$pki/intermediate.pem" >"$pki/chain.pem"
+printf 'a pass phrase\n' >"$pki/password"
+step "make the PKCS#12 file" openssl pkcs12 -export -in "$pki/signer.pem" -inkey "$pki/signer.key" \
+    -certfile "$pki/intermediate.pem" -passout "file:$pki/password" -out "$pki/signer.p12"
+
+# The same key on a software token in the test's folder.
+export SOFTHSM2_CONF="$pki/softhsm2.conf"
+mkdir "$pki/tokens"
+printf 'directories.tokendir = %s\nobjectstore.backend = file\nlog.level = ERROR\n' "$pki/tokens" >"$SOFTHSM2_CONF"
+step "make the token" softhsm2-util --init-token --free --label secstatus --so-pin 87654321 --pin 4321
+step "convert the key" openssl pkcs8 -topk8 -nocrypt -in "$pki/signer.key" -out "$pki/signer.p8"
+step "put the key on the token" softhsm2-util --import "$pki/signer.p8" --token secstatus --label signer --id 01 \
+    --pin 4321
+
+# The timestamp server, on a port the system chooses, which socat names.
+# timeout ends it, however the test is stopped.
+cat >"$pki/tsa.cnf" <<EOF
+[ tsa ]
+default_tsa = test
+[ test ]
+serial = $pki/timestamp.serial
+signer_cert = $pki/timestamp.pem
+signer_key = $pki/timestamp.key
+signer_digest = sha256
+default_policy = 1.3.6.1.4.1.57264.1
+digests = sha256
+accuracy = secs:1
+ess_cert_id_alg = sha256
+EOF
+echo 01 >"$pki/timestamp.serial"
+timeout 600 socat -d -d TCP-LISTEN:0,bind=127.0.0.1,reuseaddr,fork \
+    SYSTEM:"sh '$source/tests/timestamp-reply.sh' '$pki'" 2>"$pki/socat.log" &
+server=$!
+port=""
+for _ in $(seq 100); do
+    port=$(sed -n 's/.* listening on .*:\([0-9][0-9]*\)$/\1/p' "$pki/socat.log")
+    [ -z "$port" ] || break
+    kill -0 "$server" 2>/dev/null || fail "socat ended: $(cat "$pki/socat.log")"
+    sleep 0.1
+done
+[ -n "$port" ] || fail "socat named no port: $(cat "$pki/socat.log")"
+export SECSTATUS_SIGN_TIMESTAMP_URL="http://127.0.0.1:$port/"
+
+# Signed: each key path, then what the signature holds and changes.
+signed() { # KIND
+    mkdir "$work/$1"
+    cp "$zip" "$work/$1/"
+    unzip -qq "$zip" secstatus.exe -d "$work/$1"
+    osslsigncode verify -CAfile "$pki/root.pem" -TSA-CAfile "$pki/root.pem" -in "$work/$1/secstatus.exe" \
+        >"$work/$1/verify.log" 2>&1 || {
+        tail -n 20 "$work/$1/verify.log" >&2
+        fail "the signature made with the $1 key does not verify"
+    }
+    grep -q 'Timestamp Server Signature verification: ok' "$work/$1/verify.log" ||
+        fail "the signature made with the $1 key has no timestamp that verifies"
+    osslsigncode remove-signature -in "$work/$1/secstatus.exe" -out "$work/$1/unsigned.exe" >/dev/null
+    cmp "$work/$1/unsigned.exe" "$work/unsigned/secstatus.exe" ||
+        fail "without its signature, the program signed with the $1 key is not the unsigned one"
+    echo "signed with the $1 key: verifies, timestamped, the unsigned bytes beneath"
+}
+step "sign with the PKCS#12 file" env SECSTATUS_SIGN_PKCS12="$pki/signer.p12" \
+    SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$repository/scripts/release"
+signed pkcs12
+step "sign with the token" env SECSTATUS_SIGN_PKCS11_KEY="pkcs11:token=secstatus;object=signer" \
+    SECSTATUS_SIGN_PKCS11_MODULE=/usr/lib/softhsm/libsofthsm2.so SECSTATUS_SIGN_CERTS="$pki/chain.pem" \
+    SECSTATUS_SIGN_PASSWORD=4321 "$repository/scripts/release"
+signed pkcs11
+
+# A wrong password: a clear failure, nothing left that looks finished, and
+# the password not shown.
+if SECSTATUS_SIGN_PKCS12="$pki/signer.p12" SECSTATUS_SIGN_PASSWORD="not the pass phrase" \
+    "$repository/scripts/release" >"$work/wrong.log" 2>&1; then
+    fail "a wrong password made a release"
+fi
+grep -q 'the password is wrong' "$work/wrong.log" || fail "a wrong password failed without saying so: $(cat "$work/wrong.log")"
+! grep -q 'not the pass phrase' "$work/wrong.log" || fail "the release showed the password"
+[ ! -e "$zip" ] && [ ! -e "$zip.sha256" ] || fail "a wrong password left $zip or its checksum"
+echo "a wrong password: no release"

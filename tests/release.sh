@@ -9,7 +9,9 @@
 #   timestamped by a local RFC 3161 server, the signature and its timestamp
 #   verify against a throwaway root, which is all the verifier is given, and
 #   without the signature the program is the unsigned one;
-# - a wrong password ends the release with no zip and without showing it.
+# - a wrong password ends the release with no zip and without showing it;
+# - verify-release accepts a signed release and rejects one with a byte of
+#   its program changed.
 # WORK_DIR keeps the unsigned release and the signed programs, which the
 # package and signed_report tests check.
 set -eu
@@ -158,3 +160,19 @@ grep -q 'the password is wrong' "$work/wrong.log" || fail "a wrong password fail
 ! grep -q 'not the pass phrase' "$work/wrong.log" || fail "the release showed the password"
 [ ! -e "$zip" ] && [ ! -e "$zip.sha256" ] || fail "a wrong password left $zip or its checksum"
 echo "a wrong password: no release"
+
+# The reviewer's check: the signed release passes; one with a byte of its
+# program changed, zipped as the release zips, fails.
+step "verify the signed release" "$repository/scripts/verify-release" "$work/pkcs12/$name.zip"
+tampered="$work/tampered"
+mkdir "$tampered"
+unzip -qq "$work/unsigned/$name.zip" -d "$tampered"
+printf 'X' | dd of="$tampered/secstatus.exe" bs=1 seek=1024 conv=notrunc 2>/dev/null
+! cmp -s "$tampered/secstatus.exe" "$work/unsigned/secstatus.exe" || fail "the byte to change was already X"
+(cd "$tampered" && TZ=UTC0 zip -q -X -D "$name.zip" secstatus.exe README.txt LICENSE BUILD.txt)
+if "$repository/scripts/verify-release" "$tampered/$name.zip" >"$work/tampered.log" 2>&1; then
+    fail "verify-release accepted a changed program"
+fi
+grep -q '^secstatus.exe (unsigned): differs$' "$work/tampered.log" ||
+    fail "verify-release did not name the changed program: $(cat "$work/tampered.log")"
+echo "verify-release: accepts the signed release, rejects a changed program"

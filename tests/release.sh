@@ -97,14 +97,17 @@ step "put the key on the token" softhsm2-util --import "$pki/signer.p8" --token 
     --pin 4321
 
 # The timestamp server, on a port the system chooses, which socat names.
-# timeout ends it, however the test is stopped.
-cat >"$pki/tsa.cnf" <<EOF
+# It runs in its folder and names its files relative to it: neither socat's
+# address nor OpenSSL's configuration can carry every folder's name. timeout
+# ends it, however the test is stopped.
+cp "$source/tests/timestamp-reply.sh" "$pki/"
+cat >"$pki/tsa.cnf" <<'EOF'
 [ tsa ]
 default_tsa = test
 [ test ]
-serial = $pki/timestamp.serial
-signer_cert = $pki/timestamp.pem
-signer_key = $pki/timestamp.key
+serial = timestamp.serial
+signer_cert = timestamp.pem
+signer_key = timestamp.key
 signer_digest = sha256
 default_policy = 1.3.6.1.4.1.57264.1
 digests = sha256
@@ -112,17 +115,15 @@ accuracy = secs:1
 ess_cert_id_alg = sha256
 EOF
 echo 01 >"$pki/timestamp.serial"
-timeout 600 socat -d -d TCP-LISTEN:0,bind=127.0.0.1,reuseaddr,fork \
-    SYSTEM:"sh '$source/tests/timestamp-reply.sh' '$pki'" 2>"$pki/socat.log" &
+(cd "$pki" && exec timeout 600 socat -d -d TCP-LISTEN:0,bind=127.0.0.1,reuseaddr,fork \
+    SYSTEM:'sh timestamp-reply.sh') 2>"$pki/socat.log" &
 server=$!
 port=""
-for _ in $(seq 100); do
-    port=$(sed -n 's/.* listening on .*:\([0-9][0-9]*\)$/\1/p' "$pki/socat.log")
-    [ -z "$port" ] || break
+while [ -z "$port" ]; do
     kill -0 "$server" 2>/dev/null || fail "socat ended: $(cat "$pki/socat.log")"
     sleep 0.1
+    port=$(sed -n 's/.* listening on .*:\([0-9][0-9]*\)$/\1/p' "$pki/socat.log")
 done
-[ -n "$port" ] || fail "socat named no port: $(cat "$pki/socat.log")"
 export SECSTATUS_SIGN_TIMESTAMP_URL="http://127.0.0.1:$port/"
 
 # Signed: each key path, then what the signature holds and changes.

@@ -99,7 +99,8 @@ step "put the key on the token" softhsm2-util --import "$pki/signer.p8" --token 
 # The timestamp server, on a port the system chooses, which socat names.
 # It runs in its folder and names its files relative to it: neither socat's
 # address nor OpenSSL's configuration can carry every folder's name. timeout
-# ends it, however the test is stopped.
+# ends it, however the test is stopped, once the 300 s that ctest gives a
+# test are over.
 cp "$source/tests/timestamp-reply.sh" "$pki/"
 cat >"$pki/tsa.cnf" <<'EOF'
 [ tsa ]
@@ -115,7 +116,7 @@ accuracy = secs:1
 ess_cert_id_alg = sha256
 EOF
 echo 01 >"$pki/timestamp.serial"
-(cd "$pki" && exec timeout 600 socat -d -d TCP-LISTEN:0,bind=127.0.0.1,reuseaddr,fork \
+(cd "$pki" && exec timeout 300 socat -d -d TCP-LISTEN:0,bind=127.0.0.1,reuseaddr,fork \
     SYSTEM:'sh timestamp-reply.sh') 2>"$pki/socat.log" &
 server=$!
 port=""

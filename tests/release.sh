@@ -9,7 +9,8 @@
 #   timestamped by a local RFC 3161 server, the signature and its timestamp
 #   verify against a throwaway root, which is all the verifier is given, and
 #   without the signature the program is the unsigned one;
-# - a wrong password ends the release with no zip and without showing it;
+# - a wrong password or PIN ends the release with no zip and without
+#   showing it;
 # - verify-release accepts a signed release and rejects one with a byte of
 #   its program changed.
 # WORK_DIR keeps the unsigned release and the signed programs, which the
@@ -152,16 +153,22 @@ step "sign with the token" env SECSTATUS_SIGN_PKCS11_KEY="pkcs11:token=secstatus
     SECSTATUS_SIGN_PASSWORD=4321 "$repository/scripts/release"
 signed pkcs11
 
-# A wrong password: a clear failure, nothing left that looks finished, and
-# the password not shown.
-if SECSTATUS_SIGN_PKCS12="$pki/signer.p12" SECSTATUS_SIGN_PASSWORD="not the pass phrase" \
-    "$repository/scripts/release" >"$work/wrong.log" 2>&1; then
-    fail "a wrong password made a release"
-fi
-grep -q 'the password is wrong' "$work/wrong.log" || fail "a wrong password failed without saying so: $(cat "$work/wrong.log")"
-! grep -q 'not the pass phrase' "$work/wrong.log" || fail "the release showed the password"
-[ ! -e "$zip" ] && [ ! -e "$zip.sha256" ] || fail "a wrong password left $zip or its checksum"
-echo "a wrong password: no release"
+# A wrong password or PIN: a clear failure, nothing left that looks
+# finished, and the secret not shown.
+wrong() { # WHAT SECRET SAYING KEY_VARIABLE=VALUE...
+    what=$1 secret=$2 saying=$3
+    shift 3
+    if env "$@" SECSTATUS_SIGN_PASSWORD="$secret" "$repository/scripts/release" >"$work/wrong.log" 2>&1; then
+        fail "a wrong $what made a release"
+    fi
+    grep -q "$saying" "$work/wrong.log" || fail "a wrong $what failed without saying so: $(cat "$work/wrong.log")"
+    ! grep -q "$secret" "$work/wrong.log" || fail "the release showed the $what"
+    [ ! -e "$zip" ] && [ ! -e "$zip.sha256" ] || fail "a wrong $what left $zip or its checksum"
+    echo "a wrong $what: no release"
+}
+wrong password "not the pass phrase" "the password is wrong" SECSTATUS_SIGN_PKCS12="$pki/signer.p12"
+wrong PIN 98765 "the token refused the PIN" SECSTATUS_SIGN_PKCS11_KEY="pkcs11:token=secstatus;object=signer" \
+    SECSTATUS_SIGN_PKCS11_MODULE=/usr/lib/softhsm/libsofthsm2.so SECSTATUS_SIGN_CERTS="$pki/chain.pem"
 
 # The reviewer's check: the signed release passes; one with a byte of its
 # program changed, zipped as the release zips, fails.

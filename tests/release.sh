@@ -31,22 +31,14 @@ fail() {
     echo "$*" >&2
     exit 1
 }
-# Runs a step with its output kept aside, shown when it fails.
-step() {
-    what=$1
-    shift
-    if ! "$@" >"$work/step.log" 2>&1; then
-        tail -n 20 "$work/step.log" >&2
-        fail "cannot $what"
-    fi
-}
+. "$(dirname "$0")/steps.sh"
+log="$work/step.log"
 
 # A repository of the source as it stands, history and build folders left
 # out, with one commit of fixed author and time.
 repository="$work/repository"
 mkdir "$repository"
-step "copy the source" sh -c 'tar -C "$1" --exclude=./.git --exclude-tag-all=CMakeCache.txt -cf - . |
-                               tar -C "$2" -xf -' sh "$source" "$repository"
+step "copy the source" copy_source "$source" "$repository"
 export GIT_AUTHOR_NAME=secstatus GIT_AUTHOR_EMAIL=secstatus@example.org GIT_AUTHOR_DATE=@1766000000
 export GIT_COMMITTER_NAME=secstatus GIT_COMMITTER_EMAIL=secstatus@example.org GIT_COMMITTER_DATE=@1766000000
 step "make a repository of the source" sh -c 'cd "$1" && git -c init.defaultBranch=main init -q &&

@@ -16,24 +16,12 @@ rm -rf "$copy"
 trap 'rm -rf "$copy"' EXIT
 trap 'exit 1' HUP INT PIPE TERM
 
-# Runs a step with its output kept aside, shown when it fails.
-step() {
-    what=$1
-    shift
-    if ! "$@" >"$copy/step.log" 2>&1; then
-        tail -n 20 "$copy/step.log" >&2
-        echo "cannot $what in $copy" >&2
-        exit 1
-    fi
-}
-
-# Everything but the history and any build folder (one with a CMakeCache.txt),
-# this build's included wherever it is.
+. "$(dirname "$0")/steps.sh"
+log="$copy/step.log"
 mkdir -p "$copy/source"
-step "copy the source" sh -c 'tar -C "$1" --exclude=./.git --exclude-tag-all=CMakeCache.txt -cf - . |
-                               tar -C "$2" -xf -' sh "$source" "$copy/source"
-step "configure the copy" cmake -S "$copy/source" -B "$copy/build" "$@" -DBUILD_TESTING=OFF
-step "build the copy" cmake --build "$copy/build" --target secstatus --parallel
+step "copy the source to $copy" copy_source "$source" "$copy/source"
+step "configure the copy in $copy" cmake -S "$copy/source" -B "$copy/build" "$@" -DBUILD_TESTING=OFF
+step "build the copy in $copy" cmake --build "$copy/build" --target secstatus --parallel
 
 again="$copy/build/${built#"$build"/}"
 if [ ! -f "$again" ]; then

@@ -137,20 +137,25 @@ signed() { # KIND
         fail "without its signature, the program signed with the $1 key is not the unsigned one"
     echo "signed with the $1 key: verifies, timestamped, the unsigned bytes beneath"
 }
-step "sign with the PKCS#12 file" env SECSTATUS_SIGN_PKCS12="$pki/signer.p12" \
-    SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$repository/scripts/release"
+# The two keys, each named as a maintainer names it, for a command.
+with_pkcs12() {
+    env SECSTATUS_SIGN_PKCS12="$pki/signer.p12" "$@"
+}
+with_token() {
+    env SECSTATUS_SIGN_PKCS11_KEY="pkcs11:token=secstatus;object=signer" \
+        SECSTATUS_SIGN_PKCS11_MODULE=/usr/lib/softhsm/libsofthsm2.so SECSTATUS_SIGN_CERTS="$pki/chain.pem" "$@"
+}
+step "sign with the PKCS#12 file" with_pkcs12 SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" \
+    "$repository/scripts/release"
 signed pkcs12
-step "sign with the token" env SECSTATUS_SIGN_PKCS11_KEY="pkcs11:token=secstatus;object=signer" \
-    SECSTATUS_SIGN_PKCS11_MODULE=/usr/lib/softhsm/libsofthsm2.so SECSTATUS_SIGN_CERTS="$pki/chain.pem" \
-    SECSTATUS_SIGN_PASSWORD=4321 "$repository/scripts/release"
+step "sign with the token" with_token SECSTATUS_SIGN_PASSWORD=4321 "$repository/scripts/release"
 signed pkcs11
 
 # A wrong password or PIN: a clear failure, nothing left that looks
 # finished, and the secret not shown.
-wrong() { # WHAT SECRET SAYING KEY_VARIABLE=VALUE...
+wrong() { # WHAT SECRET SAYING WITH_KEY
     what=$1 secret=$2 saying=$3
-    shift 3
-    if env "$@" SECSTATUS_SIGN_PASSWORD="$secret" "$repository/scripts/release" >"$work/wrong.log" 2>&1; then
+    if $4 SECSTATUS_SIGN_PASSWORD="$secret" "$repository/scripts/release" >"$work/wrong.log" 2>&1; then
         fail "a wrong $what made a release"
     fi
     grep -q "$saying" "$work/wrong.log" || fail "a wrong $what failed without saying so: $(cat "$work/wrong.log")"
@@ -158,9 +163,8 @@ wrong() { # WHAT SECRET SAYING KEY_VARIABLE=VALUE...
     [ ! -e "$zip" ] && [ ! -e "$zip.sha256" ] || fail "a wrong $what left $zip or its checksum"
     echo "a wrong $what: no release"
 }
-wrong password "not the pass phrase" "the password is wrong" SECSTATUS_SIGN_PKCS12="$pki/signer.p12"
-wrong PIN 98765 "the token refused the PIN" SECSTATUS_SIGN_PKCS11_KEY="pkcs11:token=secstatus;object=signer" \
-    SECSTATUS_SIGN_PKCS11_MODULE=/usr/lib/softhsm/libsofthsm2.so SECSTATUS_SIGN_CERTS="$pki/chain.pem"
+wrong password "not the pass phrase" "the password is wrong" with_pkcs12
+wrong PIN 98765 "the token refused the PIN" with_token
 
 # The reviewer's check: the signed release passes; one with a byte of its
 # program changed, zipped as the release zips, fails.

@@ -1,13 +1,12 @@
-# Sourced by scripts/demo, scripts/bench and scripts/release from the project
-# root: installs what is missing, builds everything or, when `targets` names
-# some, those, and sets `build` to the build folder, which the preset chooses
-# and CMake names in the last line it prints, and `standin` to the stand-in
-# Security Center built there.
+# Sourced by scripts/demo and scripts/bench from the project root: installs
+# what is missing, builds everything and sets `build` to the build folder,
+# which the preset chooses and CMake names in the last line it prints, and
+# `standin` to the stand-in Security Center built there.
 scripts/packages
 build=$(cmake --preset windows | sed -n 's/^-- Build files have been written to: //p')
 [ -n "$build" ] || {
     echo "cmake did not say where it configured the build" >&2
     exit 1
 }
-cmake --build --preset windows ${targets:+--target $targets} >/dev/null
+cmake --build --preset windows >/dev/null
 standin="$build/tests/wscapi.dll"

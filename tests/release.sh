@@ -43,7 +43,7 @@ export GIT_AUTHOR_NAME=secstatus GIT_AUTHOR_EMAIL=secstatus@example.org GIT_AUTH
 export GIT_COMMITTER_NAME=secstatus GIT_COMMITTER_EMAIL=secstatus@example.org GIT_COMMITTER_DATE=@1766000000
 step "make a repository of the source" sh -c 'cd "$1" && git -c init.defaultBranch=main init -q &&
                                               git add -A && git commit -q -m "The source under test"' sh "$repository"
-zip="$repository/build/windows/$name.zip"
+zip="$repository/build/release/$name.zip"
 
 # Reproducible: the same zip from another folder, later, with another umask
 # and time zone.
@@ -54,7 +54,7 @@ unzip -qq "$zip" secstatus.exe -d "$work/unsigned"
 again="$work/it's a 副本"
 step "clone the repository" git clone -q "$repository" "$again"
 step "make the release again" sh -c 'umask 077 && TZ=CST-8 "$1/scripts/release"' sh "$again"
-cmp "$zip" "$again/build/windows/$name.zip" || fail "the release made in $again differs"
+cmp "$zip" "$again/build/release/$name.zip" || fail "the release made in $again differs"
 echo "$name.zip: the same $(wc -c <"$zip") bytes in both folders"
 
 # A throwaway root, with an intermediate that signs the code-signing key, so

@@ -2,17 +2,24 @@
 # The release as a maintainer makes it and a reviewer checks it, in a
 # repository of the source made in the test's folder:
 #   release.sh SOURCE_DIR WORK_DIR NAME
-# - two releases of its commit, made one after the other, in folders of
-#   different names, under different umasks and time zones, are the same
-#   zip;
-# - signed with a PKCS#12 file and with a key on a SoftHSM2 token, each
-#   timestamped by a local RFC 3161 server, the signature and its timestamp
-#   verify against a throwaway root, which is all the verifier is given, and
-#   without the signature the program is the unsigned one;
-# - a wrong password or PIN ends the release with no zip and without
-#   showing it;
-# - verify-release accepts a signed release and rejects one with a byte of
-#   its program changed.
+# One table of releases, each made as a maintainer might, and what each must
+# give:
+# - the very zip of the first release: from another folder, under another
+#   umask and time zone, in a clone with core.autocrlf=true, with the build
+#   and zip variables of the environment set, and by another user;
+# - a signature made with a PKCS#12 file or a key on a SoftHSM2 token,
+#   timestamped by a local RFC 3161 server, that verifies against a
+#   throwaway root with a SHA-256 digest and leaves the unsigned bytes
+#   beneath, for the key's own certificate whatever the chain's order, also
+#   with a password file written on Windows;
+# - no zip, and a message that names the fault, for a tree that git's
+#   configuration or bits hide changes in, a misspelt variable, a wrong
+#   password or PIN (not shown), an expired certificate, a PKCS#12 file
+#   without its intermediate, and a TLS server's certificate;
+# - interrupted while a timestamp server is silent, an end at once, with no
+#   zip and nothing left running.
+# Then verify-release accepts a signed release and rejects one with a byte
+# of its program changed.
 # WORK_DIR keeps the unsigned release and the signed programs, which the
 # package and signed_report tests check.
 set -eu
@@ -22,10 +29,11 @@ name=$3
 rm -rf "$work"
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
-server=""
-trap '[ -z "$server" ] || kill "$server" 2>/dev/null || true' EXIT
+servers=""
+session=""
+trap 'for server in $servers "-$session"; do kill "$server" 2>/dev/null || true; done' EXIT
 trap 'exit 1' HUP INT PIPE TERM
-# The timestamp server is on this machine.
+# The timestamp servers are on this machine.
 export no_proxy=127.0.0.1 NO_PROXY=127.0.0.1
 fail() {
     echo "$*" >&2
@@ -45,17 +53,11 @@ step "make a repository of the source" sh -c 'cd "$1" && git -c init.defaultBran
                                               git add -A && git commit -q -m "The source under test"' sh "$repository"
 zip="$repository/build/release/$name.zip"
 
-# Reproducible: the same zip from another folder, later, with another umask
-# and time zone.
+# The first release, which the others must give byte for byte.
 step "make the release" "$repository/scripts/release"
 mkdir "$work/unsigned"
 cp "$zip" "$zip.sha256" "$work/unsigned/"
 unzip -qq "$zip" secstatus.exe -d "$work/unsigned"
-again="$work/it's a 副本"
-step "clone the repository" git clone -q "$repository" "$again"
-step "make the release again" sh -c 'umask 077 && TZ=CST-8 "$1/scripts/release"' sh "$again"
-cmp "$zip" "$again/build/release/$name.zip" || fail "the release made in $again differs"
-echo "$name.zip: the same $(wc -c <"$zip") bytes in both folders"
 
 # A throwaway root, with an intermediate that signs the code-signing key, so
 # that a signature verifies only when it carries the chain; and a timestamp
@@ -80,6 +82,50 @@ printf 'a pass phrase\n' >"$pki/password"
 step "make the PKCS#12 file" openssl pkcs12 -export -in "$pki/signer.pem" -inkey "$pki/signer.key" \
     -certfile "$pki/intermediate.pem" -passout "file:$pki/password" -out "$pki/signer.p12"
 
+# Certificates for the signer's key that no release may use: a TLS server's,
+# and an expired one. openssl x509 cannot back-date; openssl ca can. It runs
+# in the folder and names its files relative to it, as its configuration
+# cannot carry every folder's name.
+cat >"$pki/ca.cnf" <<'CONF'
+[ ca ]
+default_ca = intermediate
+[ intermediate ]
+certificate = intermediate.pem
+private_key = intermediate.key
+database = ca.index
+serial = ca.serial
+new_certs_dir = .
+default_md = sha256
+default_days = 2
+policy = any
+unique_subject = no
+[ any ]
+commonName = supplied
+CONF
+: >"$pki/ca.index"
+echo 1000 >"$pki/ca.serial"
+misissue() { # NAME EXTENSIONS [DATES...]: a certificate for the signer's key
+    printf '%s\n' "$2" | tr ';' '\n' >"$pki/$1.ext"
+    step "ask for the $1 certificate" openssl req -new -key "$pki/signer.key" -subj "/CN=secstatus test $1" \
+        -out "$pki/$1.csr"
+    certificate=$1
+    shift 2
+    step "issue the $certificate certificate" sh -c 'cd "$1" && shift && exec openssl ca -batch -config ca.cnf -notext "$@"' \
+        sh "$pki" -in "$certificate.csr" -out "$certificate.pem" -extfile "$certificate.ext" "$@"
+}
+misissue server "basicConstraints=CA:FALSE;keyUsage=critical,digitalSignature,keyEncipherment;extendedKeyUsage=serverAuth"
+misissue expired "basicConstraints=CA:FALSE;keyUsage=critical,digitalSignature;extendedKeyUsage=codeSigning" \
+    -startdate 20250101000000Z -enddate 20250102000000Z
+# The chains given intermediate first, a PKCS#12 file of the expired
+# certificate, one without the intermediate, and a password file with CRLF.
+cat "$pki/intermediate.pem" "$pki/signer.pem" >"$pki/reversed.pem"
+cat "$pki/intermediate.pem" "$pki/server.pem" >"$pki/server-reversed.pem"
+step "make the expired PKCS#12 file" openssl pkcs12 -export -in "$pki/expired.pem" -inkey "$pki/signer.key" \
+    -certfile "$pki/intermediate.pem" -passout "file:$pki/password" -out "$pki/expired.p12"
+step "make the PKCS#12 file without its intermediate" openssl pkcs12 -export -in "$pki/signer.pem" \
+    -inkey "$pki/signer.key" -passout "file:$pki/password" -out "$pki/alone.p12"
+printf 'a pass phrase\r\n' >"$pki/password-crlf"
+
 # The same key on a software token in the test's folder.
 export SOFTHSM2_CONF="$pki/softhsm2.conf"
 mkdir "$pki/tokens"
@@ -89,11 +135,12 @@ step "convert the key" openssl pkcs8 -topk8 -nocrypt -in "$pki/signer.key" -out 
 step "put the key on the token" softhsm2-util --import "$pki/signer.p8" --token secstatus --label signer --id 01 \
     --pin 4321
 
-# The timestamp server, on a port the system chooses, which socat names.
-# It runs in its folder and names its files relative to it: neither socat's
-# address nor OpenSSL's configuration can carry every folder's name. timeout
-# ends it, however the test is stopped, once the 300 s that ctest gives a
-# test are over.
+# The timestamp servers, each on a port the system chooses, which socat
+# names: one that answers, and one that takes the connection and never
+# answers. They run in their folder and name their files relative to it:
+# neither socat's address nor OpenSSL's configuration can carry every
+# folder's name. timeout ends them, however the test is stopped, once the
+# 300 s that ctest gives a test are over.
 cp "$source/tests/timestamp-reply.sh" "$pki/"
 cat >"$pki/tsa.cnf" <<'EOF'
 [ tsa ]
@@ -109,62 +156,192 @@ accuracy = secs:1
 ess_cert_id_alg = sha256
 EOF
 echo 01 >"$pki/timestamp.serial"
-(cd "$pki" && exec timeout 300 socat -d -d TCP-LISTEN:0,bind=127.0.0.1,reuseaddr,fork \
-    SYSTEM:'sh timestamp-reply.sh') 2>"$pki/socat.log" &
-server=$!
-port=""
-while [ -z "$port" ]; do
-    kill -0 "$server" 2>/dev/null || fail "socat ended: $(cat "$pki/socat.log")"
-    sleep 0.1
-    port=$(sed -n 's/.* listening on .*:\([0-9][0-9]*\)$/\1/p' "$pki/socat.log")
-done
-export SECSTATUS_SIGN_TIMESTAMP_URL="http://127.0.0.1:$port/"
+serve() { # LOG SOCAT_ARGUMENT...: sets `url`
+    (cd "$pki" && shift && exec timeout 300 socat -d -d "$@") 2>"$pki/$1" &
+    pid=$!
+    servers="$servers $pid"
+    port=""
+    while [ -z "$port" ]; do
+        kill -0 "$pid" 2>/dev/null || fail "socat ended: $(cat "$pki/$1")"
+        sleep 0.1
+        port=$(sed -n 's/.* listening on .*:\([0-9][0-9]*\)$/\1/p' "$pki/$1")
+    done
+    url="http://127.0.0.1:$port/"
+}
+serve socat.log TCP-LISTEN:0,bind=127.0.0.1,reuseaddr,fork SYSTEM:'sh timestamp-reply.sh'
+timestamp_url=$url
+serve silent.log -u TCP-LISTEN:0,bind=127.0.0.1,reuseaddr OPEN:/dev/null
+silent_url=$url
 
-# Signed: each key path, then what the signature holds and changes.
+# The two keys, each named as a maintainer names it, for a command, with the
+# root to verify against and the timestamp server.
+with_pkcs12() {
+    env SECSTATUS_SIGN_PKCS12="$pki/signer.p12" SECSTATUS_SIGN_ROOTS="$pki/root.pem" \
+        SECSTATUS_SIGN_TIMESTAMP_URL="$timestamp_url" "$@"
+}
+with_token() {
+    env SECSTATUS_SIGN_PKCS11_KEY="pkcs11:token=secstatus;object=signer" \
+        SECSTATUS_SIGN_PKCS11_MODULE=/usr/lib/softhsm/libsofthsm2.so SECSTATUS_SIGN_CERTS="$pki/chain.pem" \
+        SECSTATUS_SIGN_ROOTS="$pki/root.pem" SECSTATUS_SIGN_TIMESTAMP_URL="$timestamp_url" "$@"
+}
+release="$repository/scripts/release"
+# The release with the repository changed by the shell command CHANGE, then
+# put back by UNDO.
+in_tree() { # CHANGE UNDO
+    (cd "$repository" && eval "$1") >/dev/null
+    status=0
+    "$release" || status=$?
+    (cd "$repository" && eval "$2") >/dev/null
+    return "$status"
+}
+# Another user's release, of a clone of their own.
+other="$work/another user's"
+if [ "$(id -u)" -eq 0 ]; then
+    step "clone the repository for nobody" git clone -q --no-hardlinks "$repository" "$other"
+    chown -R nobody "$other"
+fi
+as_nobody() {
+    setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups env HOME=/nonexistent "$@"
+}
+again="$work/it's a 副本"
+step "clone the repository" git clone -q "$repository" "$again"
+crlf="$work/autocrlf"
+step "clone the repository with core.autocrlf=true" git clone -q -c core.autocrlf=true "$repository" "$crlf"
+
+# What a signed release must be: signed for the key's own certificate, with
+# SHA-256 digests, as the signature says; verifying against the root and
+# timestamped; the unsigned bytes beneath.
 signed() { # KIND
+    grep -q '^signed .* for subject=CN = secstatus test signer$' "$log" ||
+        fail "the release $title named another signer: $(cat "$log")"
     mkdir "$work/$1"
     cp "$zip" "$work/$1/"
     unzip -qq "$zip" secstatus.exe -d "$work/$1"
     osslsigncode verify -CAfile "$pki/root.pem" -TSA-CAfile "$pki/root.pem" -in "$work/$1/secstatus.exe" \
         >"$work/$1/verify.log" 2>&1 || {
         tail -n 20 "$work/$1/verify.log" >&2
-        fail "the signature made with the $1 key does not verify"
+        fail "the signature of the release $title does not verify"
     }
     grep -q 'Timestamp Server Signature verification: ok' "$work/$1/verify.log" ||
-        fail "the signature made with the $1 key has no timestamp that verifies"
+        fail "the signature of the release $title has no timestamp that verifies"
+    # The program's digest, and the signer's.
+    grep -q '^Message digest algorithm  : SHA256$' "$work/$1/verify.log" &&
+        grep -q '^Message digest algorithm: SHA256$' "$work/$1/verify.log" ||
+        fail "the release $title: the signature's digests are not SHA-256: $(grep -i 'digest algorithm' "$work/$1/verify.log")"
     osslsigncode remove-signature -in "$work/$1/secstatus.exe" -out "$work/$1/unsigned.exe" >/dev/null
     cmp "$work/$1/unsigned.exe" "$work/unsigned/secstatus.exe" ||
-        fail "without its signature, the program signed with the $1 key is not the unsigned one"
-    echo "signed with the $1 key: verifies, timestamped, the unsigned bytes beneath"
+        fail "the release $title: without its signature, the program is not the unsigned one"
 }
-# The two keys, each named as a maintainer names it, for a command.
-with_pkcs12() {
-    env SECSTATUS_SIGN_PKCS12="$pki/signer.p12" "$@"
+# An interrupted release: Ctrl-C's SIGINT to its process group once it waits
+# for the silent timestamp server. It must end at once, and nothing of its
+# session may be left running: a program that puts itself in a process group
+# of its own, which Ctrl-C misses, stays in it. Started in a session of its
+# own, and with SIGINT handled as in a terminal, not ignored as for `&`.
+interrupted() { # PROGRAM [ARGUMENT...]
+    env --default-signal=INT setsid "$@" >"$log" 2>&1 &
+    started=$!
+    session=$started
+    until grep -q 'accepting connection' "$pki/silent.log"; do
+        kill -0 "$started" 2>/dev/null || {
+            tail -n 20 "$log" >&2
+            fail "the release $title ended before it asked the silent server for a timestamp"
+        }
+        sleep 0.1
+    done
+    begun=$(date +%s)
+    kill -INT "-$started"
+    status=0
+    wait "$started" || status=$?
+    took=$(($(date +%s) - begun))
+    [ "$took" -le 5 ] || fail "the release $title took $took s to end"
+    # Fields after the name: state, parent, group, session. A zombie has ended.
+    left=$(cat /proc/[0-9]*/stat 2>/dev/null | awk -v session="$started" '{ line = $0; sub(/.*\) /, "", line);
+        split(line, field, " "); if (field[4] == session && field[1] != "Z") print $1, $2 }')
+    [ -z "$left" ] || fail "the release $title left these running: $left"
+    return "$status"
 }
-with_token() {
-    env SECSTATUS_SIGN_PKCS11_KEY="pkcs11:token=secstatus;object=signer" \
-        SECSTATUS_SIGN_PKCS11_MODULE=/usr/lib/softhsm/libsofthsm2.so SECSTATUS_SIGN_CERTS="$pki/chain.pem" "$@"
-}
-step "sign with the PKCS#12 file" with_pkcs12 SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" \
-    "$repository/scripts/release"
-signed pkcs12
-step "sign with the token" with_token SECSTATUS_SIGN_PASSWORD=4321 "$repository/scripts/release"
-signed pkcs11
 
-# A wrong password or PIN: a clear failure, nothing left that looks
-# finished, and the secret not shown.
-wrong() { # WHAT SECRET SAYING WITH_KEY
-    what=$1 secret=$2 saying=$3
-    if $4 SECSTATUS_SIGN_PASSWORD="$secret" "$repository/scripts/release" >"$work/wrong.log" 2>&1; then
-        fail "a wrong $what made a release"
-    fi
-    grep -q "$saying" "$work/wrong.log" || fail "a wrong $what failed without saying so: $(cat "$work/wrong.log")"
-    ! grep -q "$secret" "$work/wrong.log" || fail "the release showed the $what"
-    [ ! -e "$zip" ] && [ ! -e "$zip.sha256" ] || fail "a wrong $what left $zip or its checksum"
-    echo "a wrong $what: no release"
+# The table. Each row: what the release must give, the case, what that
+# needs, and the command that makes the release.
+#   same FOLDER          the first release's zip, in FOLDER/build/release
+#   signed KIND          a signature as `signed` checks it, kept in WORK_DIR/KIND
+#   refused SAYING       a failure that says SAYING, shows no secret, and
+#                        leaves no zip or checksum
+#   interrupted -        a failure as `interrupted` makes and checks it,
+#                        leaving no zip or checksum
+row() { # KIND CASE NEEDS COMMAND...
+    kind=$1 title=$2 needs=$3
+    shift 3
+    case $kind in
+    same)
+        step "make the release $title" "$@"
+        cmp "$work/unsigned/$name.zip" "$needs/build/release/$name.zip" || fail "the release $title differs"
+        ;;
+    signed)
+        step "sign $title" "$@"
+        signed "$needs"
+        ;;
+    refused | interrupted)
+        if [ "$kind" = interrupted ]; then
+            ! interrupted "$@" || fail "the release $title ended with status 0"
+        elif "$@" >"$log" 2>&1; then
+            fail "the release $title was made: $(cat "$log")"
+        fi
+        [ "$kind" = interrupted ] || grep -q -F -e "$needs" "$log" ||
+            fail "the release $title failed without saying \"$needs\": $(cat "$log")"
+        ! grep -q -e 'pass phrase' -e 98765 "$log" || fail "the release $title showed the secret"
+        [ ! -e "$zip" ] && [ ! -e "$zip.sha256" ] || fail "the release $title left $zip or its checksum"
+        ;;
+    esac
+    echo "$kind: the release $title"
 }
-wrong password "not the pass phrase" "the password is wrong" with_pkcs12
-wrong PIN 98765 "the token refused the PIN" with_token
+row same "in another folder, with umask 077 and another time zone" "$again" \
+    sh -c 'umask 077 && TZ=CST-8 "$1/scripts/release"' sh "$again"
+row same "in a clone with core.autocrlf=true" "$crlf" "$crlf/scripts/release"
+row same "with the build and zip variables set" "$repository" \
+    env CFLAGS="-g -O2" CXXFLAGS="-g -O2 -fstack-protector-strong -Wformat -Werror=format-security" \
+    CPPFLAGS="-Wdate-time -D_FORTIFY_SOURCE=2" LDFLAGS="-Wl,--image-base,0x140100000" ZIP=-9 ZIPOPT=-9 "$release"
+if [ "$(id -u)" -ne 0 ]; then
+    echo "skipped: the release by another user, which needs root to be made"
+elif ! as_nobody test -r "$other/scripts/release"; then
+    echo "skipped: the release by another user, who cannot reach $work"
+else
+    row same "by another user (nobody)" "$other" as_nobody "$other/scripts/release"
+fi
+row signed "with the PKCS#12 file" pkcs12 with_pkcs12 SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
+row signed "with the token" pkcs11 with_token SECSTATUS_SIGN_PASSWORD=4321 "$release"
+row signed "with the token, the chain given intermediate first" reversed \
+    with_token SECSTATUS_SIGN_CERTS="$pki/reversed.pem" SECSTATUS_SIGN_PASSWORD=4321 "$release"
+row signed "with a password file written on Windows (CRLF)" crlf \
+    with_pkcs12 SECSTATUS_SIGN_PASSWORD_FILE="$pki/password-crlf" "$release"
+row refused "of a tree with a change" "the tree has uncommitted changes" \
+    in_tree 'echo "// changed" >>src/main.cpp' 'git checkout -q src/main.cpp'
+row refused "of a tree with a change git is told to assume away" "git is told to skip changes" \
+    in_tree 'echo "// changed" >>src/main.cpp && git update-index --assume-unchanged src/main.cpp' \
+    'git update-index --no-assume-unchanged src/main.cpp && git checkout -q src/main.cpp'
+row refused "of a tree with an untracked file, status.showUntrackedFiles=no" "the tree has untracked files" \
+    in_tree 'git config status.showUntrackedFiles no && echo "int extra;" >src/extra.cpp' \
+    'git config --unset status.showUntrackedFiles && rm src/extra.cpp'
+row refused "of a tree with an untracked file in .git/info/exclude" "the tree has untracked files" \
+    in_tree 'mkdir -p .git/info && echo src/extra.cpp >.git/info/exclude && echo "int extra;" >src/extra.cpp' \
+    'rm .git/info/exclude src/extra.cpp'
+row refused "with a misspelt variable" "SECSTATUS_SIGN_TIMESTAMP is not a name the release knows" \
+    with_pkcs12 env -u SECSTATUS_SIGN_TIMESTAMP_URL SECSTATUS_SIGN_TIMESTAMP="$timestamp_url" \
+    SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
+row refused "with a wrong password" "the password is wrong" \
+    with_pkcs12 SECSTATUS_SIGN_PASSWORD="not the pass phrase" "$release"
+row refused "with a wrong PIN" "the token refused the PIN" with_token SECSTATUS_SIGN_PASSWORD=98765 "$release"
+row refused "with an expired certificate" '"CN = secstatus test expired": certificate has expired' \
+    with_pkcs12 SECSTATUS_SIGN_PKCS12="$pki/expired.p12" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
+row refused "with a PKCS#12 file without its intermediate" \
+    '"CN = secstatus test signer": unable to get local issuer certificate' \
+    with_pkcs12 SECSTATUS_SIGN_PKCS12="$pki/alone.p12" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
+row refused "with a TLS server's key, the chain given intermediate first" \
+    '"CN = secstatus test server" is not one for signing code' \
+    with_token SECSTATUS_SIGN_CERTS="$pki/server-reversed.pem" SECSTATUS_SIGN_PASSWORD=4321 "$release"
+row interrupted "interrupted while the timestamp server is silent" - \
+    env SECSTATUS_SIGN_PKCS12="$pki/signer.p12" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" \
+    SECSTATUS_SIGN_ROOTS="$pki/root.pem" SECSTATUS_SIGN_TIMESTAMP_URL="$silent_url" "$release"
 
 # The reviewer's check: the signed release passes; one with a byte of its
 # program changed, zipped as the release zips, fails.

@@ -212,7 +212,7 @@ step "clone the repository with core.autocrlf=true" git clone -q -c core.autocrl
 # SHA-256 digests, as the signature says; verifying against the root and
 # timestamped; the unsigned bytes beneath.
 signed() { # KIND
-    grep -q '^signed .* for subject=CN = secstatus test signer$' "$log" ||
+    grep -q '^signed .* for subject=.*secstatus test signer$' "$log" ||
         fail "the release $title named another signer: $(cat "$log")"
     mkdir "$work/$1"
     cp "$zip" "$work/$1/"
@@ -262,7 +262,8 @@ interrupted() { # PROGRAM [ARGUMENT...]
 }
 
 # The table. Each row: what the release must give, the case, what that
-# needs, and the command that makes the release.
+# needs, and the command that makes the release. A subject is matched by its
+# common name alone: how a name is printed is OpenSSL's choice.
 #   same FOLDER          the first release's zip, in FOLDER/build/release
 #   signed KIND          a signature as `signed` checks it, kept in WORK_DIR/KIND
 #   refused SAYING       a failure that says SAYING, shows no secret, and
@@ -331,13 +332,13 @@ row refused "with a misspelt variable" "SECSTATUS_SIGN_TIMESTAMP is not a name t
 row refused "with a wrong password" "the password is wrong" \
     with_pkcs12 SECSTATUS_SIGN_PASSWORD="not the pass phrase" "$release"
 row refused "with a wrong PIN" "the token refused the PIN" with_token SECSTATUS_SIGN_PASSWORD=98765 "$release"
-row refused "with an expired certificate" '"CN = secstatus test expired": certificate has expired' \
+row refused "with an expired certificate" 'secstatus test expired": certificate has expired' \
     with_pkcs12 SECSTATUS_SIGN_PKCS12="$pki/expired.p12" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
 row refused "with a PKCS#12 file without its intermediate" \
-    '"CN = secstatus test signer": unable to get local issuer certificate' \
+    'secstatus test signer": unable to get local issuer certificate' \
     with_pkcs12 SECSTATUS_SIGN_PKCS12="$pki/alone.p12" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
 row refused "with a TLS server's key, the chain given intermediate first" \
-    '"CN = secstatus test server" is not one for signing code' \
+    'secstatus test server" is not one for signing code' \
     with_token SECSTATUS_SIGN_CERTS="$pki/server-reversed.pem" SECSTATUS_SIGN_PASSWORD=4321 "$release"
 row interrupted "interrupted while the timestamp server is silent" - \
     env SECSTATUS_SIGN_PKCS12="$pki/signer.p12" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" \

@@ -15,7 +15,8 @@
 # - no zip, and a message that names the fault, for a tree that git's
 #   configuration or bits hide changes in, a misspelt variable, a wrong
 #   password or PIN (not shown), an expired certificate, a PKCS#12 file
-#   without its intermediate, and a TLS server's certificate;
+#   without its intermediate, a TLS server's certificate, and a timestamp
+#   server under no root given;
 # - interrupted while a timestamp server is silent, an end at once, with no
 #   zip and nothing left running.
 # Then verify-release accepts a signed release and rejects one with a byte
@@ -156,22 +157,33 @@ accuracy = secs:1
 ess_cert_id_alg = sha256
 EOF
 echo 01 >"$pki/timestamp.serial"
-serve() { # LOG SOCAT_ARGUMENT...: sets `url`
-    (cd "$pki" && shift && exec timeout 300 socat -d -d "$@") 2>"$pki/$1" &
+serve() { # FOLDER LOG SOCAT_ARGUMENT...: sets `url`
+    (cd "$1" && shift 2 && exec timeout 300 socat -d -d "$@") 2>"$1/$2" &
     pid=$!
     servers="$servers $pid"
     port=""
     while [ -z "$port" ]; do
-        kill -0 "$pid" 2>/dev/null || fail "socat ended: $(cat "$pki/$1")"
+        kill -0 "$pid" 2>/dev/null || fail "socat ended: $(cat "$1/$2")"
         sleep 0.1
-        port=$(sed -n 's/.* listening on .*:\([0-9][0-9]*\)$/\1/p' "$pki/$1")
+        port=$(sed -n 's/.* listening on .*:\([0-9][0-9]*\)$/\1/p' "$1/$2")
     done
     url="http://127.0.0.1:$port/"
 }
-serve socat.log TCP-LISTEN:0,bind=127.0.0.1,reuseaddr,fork SYSTEM:'sh timestamp-reply.sh'
+serve "$pki" socat.log TCP-LISTEN:0,bind=127.0.0.1,reuseaddr,fork SYSTEM:'sh timestamp-reply.sh'
 timestamp_url=$url
-serve silent.log -u TCP-LISTEN:0,bind=127.0.0.1,reuseaddr OPEN:/dev/null
+serve "$pki" silent.log -u TCP-LISTEN:0,bind=127.0.0.1,reuseaddr OPEN:/dev/null
 silent_url=$url
+# And one whose key is under no root the release is given.
+stranger="$pki/stranger"
+mkdir "$stranger"
+cp "$pki/tsa.cnf" "$pki/timestamp-reply.sh" "$stranger/"
+echo 01 >"$stranger/timestamp.serial"
+step "make the stranger's timestamp key" openssl req -x509 -newkey rsa:2048 -nodes -keyout "$stranger/timestamp.key" \
+    -out "$stranger/timestamp.pem" -days 2 -subj "/CN=secstatus test stranger" \
+    -addext basicConstraints=critical,CA:FALSE -addext keyUsage=critical,digitalSignature \
+    -addext extendedKeyUsage=critical,timeStamping
+serve "$stranger" socat.log TCP-LISTEN:0,bind=127.0.0.1,reuseaddr,fork SYSTEM:'sh timestamp-reply.sh'
+stranger_url=$url
 
 # The two keys, each named as a maintainer names it, for a command, with the
 # root to verify against and the timestamp server.
@@ -340,6 +352,8 @@ row refused "with a PKCS#12 file without its intermediate" \
 row refused "with a TLS server's key, the chain given intermediate first" \
     'secstatus test server" is not one for signing code' \
     with_token SECSTATUS_SIGN_CERTS="$pki/server-reversed.pem" SECSTATUS_SIGN_PASSWORD=4321 "$release"
+row refused "with a timestamp by a server under no root given" "the timestamp by $stranger_url does not verify" \
+    with_pkcs12 SECSTATUS_SIGN_TIMESTAMP_URL="$stranger_url" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
 row interrupted "interrupted while the timestamp server is silent" - \
     env SECSTATUS_SIGN_PKCS12="$pki/signer.p12" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" \
     SECSTATUS_SIGN_ROOTS="$pki/root.pem" SECSTATUS_SIGN_TIMESTAMP_URL="$silent_url" "$release"

@@ -357,19 +357,3 @@ row refused "with a timestamp by a server under no root given" "the timestamp by
 row interrupted "interrupted while the timestamp server is silent" - \
     env SECSTATUS_SIGN_PKCS12="$pki/signer.p12" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" \
     SECSTATUS_SIGN_ROOTS="$pki/root.pem" SECSTATUS_SIGN_TIMESTAMP_URL="$silent_url" "$release"
-
-# The reviewer's check: the signed release passes; one with a byte of its
-# program changed, zipped as the release zips, fails.
-step "verify the signed release" "$repository/scripts/verify-release" "$work/pkcs12/$name.zip"
-tampered="$work/tampered"
-mkdir "$tampered"
-unzip -qq "$work/unsigned/$name.zip" -d "$tampered"
-printf 'X' | dd of="$tampered/secstatus.exe" bs=1 seek=1024 conv=notrunc 2>/dev/null
-! cmp -s "$tampered/secstatus.exe" "$work/unsigned/secstatus.exe" || fail "the byte to change was already X"
-(cd "$tampered" && TZ=UTC0 zip -q -X -D "$name.zip" secstatus.exe README.txt LICENSE BUILD.txt)
-if "$repository/scripts/verify-release" "$tampered/$name.zip" >"$work/tampered.log" 2>&1; then
-    fail "verify-release accepted a changed program"
-fi
-grep -q '^secstatus.exe (unsigned): differs$' "$work/tampered.log" ||
-    fail "verify-release did not name the changed program: $(cat "$work/tampered.log")"
-echo "verify-release: accepts the signed release, rejects a changed program"

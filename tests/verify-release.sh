@@ -1,0 +1,183 @@
+#!/bin/sh
+# The reviewer's check, scripts/verify-release, against the release test's
+# zips and zips made here to fool it:
+#   verify-release.sh RELEASE_WORK_DIR WORK_DIR NAME
+# It accepts the unsigned release and the two signed ones, naming the signer;
+# it refuses each hostile zip of the table with a message that names the
+# entry or the fault, showing no byte of the record that could steer the
+# terminal, and unpacking nothing past its bound.
+set -eu
+release=$1
+work=$2
+name=$3
+repository="$release/repository"
+pki="$release/pki"
+rm -rf "$work"
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+fail() {
+    echo "$*" >&2
+    exit 1
+}
+. "$(dirname "$0")/steps.sh"
+log="$work/step.log"
+commit=$(git -C "$repository" rev-parse HEAD)
+epoch=$(git -C "$repository" log -1 --format=%ct HEAD)
+esc=$(printf '\033')
+
+# Accepted, with the verdict naming the branch and, when signed, the signer.
+for kind in unsigned pkcs12 pkcs11; do
+    step "verify the $kind release" "$repository/scripts/verify-release" "$release/$kind/$name.zip"
+    grep -q "is what commit $commit (on branch main) builds here\$" "$log" ||
+        fail "the $kind release's verdict does not name its commit and branch: $(cat "$log")"
+done
+grep -q '^signature: made for this secstatus.exe, with SHA256 digests$' "$log" &&
+    grep -q '^signature: by /CN=secstatus test signer, issued by /CN=secstatus test intermediate, timestamped ' "$log" ||
+    fail "the verdict on a signed release does not say who signed it: $(cat "$log")"
+echo "verify-release: accepts the unsigned and the two signed releases"
+
+# The hostile zips, each made from a release's files in a folder of its own
+# and zipped by the release's own scripts/pack, unless it says otherwise.
+unpack() { # CASE KIND
+    mkdir "$work/$1"
+    unzip -qq "$release/$2/$name.zip" -d "$work/$1"
+}
+pack() { # CASE [EPOCH]
+    "$repository/scripts/pack" "$work/$1" "$name" "${2:-$epoch}"
+}
+word() { # FILE OFFSET
+    od -An -tu4 --endian=little -j "$2" -N 4 "$1" | tr -d ' '
+}
+set_word() { # FILE OFFSET VALUE
+    value=$3 bytes=""
+    for _ in 1 2 3 4; do
+        bytes="$bytes\\$(printf '%03o' $((value % 256)))"
+        value=$((value / 256))
+    done
+    printf "$bytes" | dd of="$1" bs=1 seek="$2" conv=notrunc 2>/dev/null
+}
+# 512 bytes that the signature does not cover, at the end of the file.
+append() { # FILE
+    head -c 512 /dev/zero | tr '\0' 'A' >>"$1"
+}
+make_link() {
+    unpack link unsigned
+    ln -sf ../rebuilt/secstatus.exe "$work/link/secstatus.exe"
+    (cd "$work/link" && TZ=UTC0 zip -q -X -y "$name.zip" secstatus.exe README.txt LICENSE BUILD.txt)
+}
+make_bomb() {
+    unpack bomb unsigned
+    head -c 33554432 /dev/zero >"$work/bomb/secstatus.exe"
+    pack bomb
+    rm "$work/bomb/secstatus.exe"
+}
+# The certificate table and its WIN_CERTIFICATE both enlarged to cover them.
+make_inside() {
+    unpack inside pkcs12
+    exe="$work/inside/secstatus.exe"
+    directory=$(($(word "$exe" 60) + 172))
+    table=$(word "$exe" $((directory - 4)))
+    append "$exe"
+    set_word "$exe" "$directory" $(($(word "$exe" "$directory") + 512))
+    set_word "$exe" "$table" $(($(word "$exe" "$table") + 512))
+    pack inside
+}
+make_after() {
+    unpack after pkcs12
+    append "$work/after/secstatus.exe"
+    pack after
+}
+# The signature of another program, made with the release's key.
+make_foreign() {
+    unpack foreign unsigned
+    other="$work/foreign/other"
+    cp "$work/foreign/secstatus.exe" "$other.exe"
+    printf 'X' | dd of="$other.exe" bs=1 seek=1024 conv=notrunc 2>/dev/null
+    osslsigncode sign -pkcs12 "$pki/signer.p12" -readpass "$pki/password" -h sha256 \
+        -in "$other.exe" -out "$other-signed.exe" >/dev/null
+    osslsigncode extract-signature -pem -in "$other-signed.exe" -out "$other.pem" >/dev/null
+    # It checks what it attached and fails, but writes the file.
+    osslsigncode attach-signature -sigin "$other.pem" -in "$work/foreign/secstatus.exe" -out "$other-attached.exe" \
+        >/dev/null 2>&1 || true
+    mv "$other-attached.exe" "$work/foreign/secstatus.exe"
+    pack foreign
+}
+make_comment() {
+    mkdir "$work/comment"
+    cp "$release/pkcs12/$name.zip" "$work/comment/"
+    echo "This release was checked and approved by the security team." | zip -q -z "$work/comment/$name.zip"
+}
+make_heading() {
+    unpack heading unsigned
+    sed -i 1p "$work/heading/BUILD.txt"
+    pack heading
+}
+make_escape() {
+    unpack escape unsigned
+    sed -i "6s/\\r\$/$esc[2J$esc[Hsecstatus.exe: matches\\r/" "$work/escape/BUILD.txt"
+    pack escape
+}
+# A commit in the repository's objects that no branch or tag reaches.
+make_unreached() {
+    unpack unreached unsigned
+    other=$(cd "$repository" && GIT_COMMITTER_DATE=@1766000000 GIT_AUTHOR_DATE=@1766000000 \
+        git -c user.name=someone -c user.email=someone@example.org commit-tree -p HEAD -m "Someone's" "HEAD^{tree}")
+    sed -i "1s/$commit/$other/" "$work/unreached/BUILD.txt"
+    pack unreached
+}
+make_entries() {
+    unpack entries unsigned
+    pack entries
+    echo "a library beside the tool" >"$work/entries/wscapi.dll"
+    (cd "$work/entries" && TZ=UTC0 zip -q -X "$name.zip" wscapi.dll)
+}
+make_readme() {
+    unpack readme unsigned
+    printf 'Checked by the security team.\r\n' >>"$work/readme/README.txt"
+    pack readme
+}
+make_license() {
+    unpack license unsigned
+    printf 'The authors also grant a warranty.\r\n' >>"$work/license/LICENSE"
+    pack license
+}
+make_times() {
+    unpack times unsigned
+    pack times $((epoch + 2))
+}
+make_program() {
+    unpack program unsigned
+    printf 'X' | dd of="$work/program/secstatus.exe" bs=1 seek=1024 conv=notrunc 2>/dev/null
+    cmp -s "$work/program/secstatus.exe" "$release/unsigned/secstatus.exe" && fail "the byte to change was already X"
+    pack program
+}
+
+# Each is refused, saying what is wrong; verify-release's folder then holds
+# no link and no file over the bound.
+while IFS='|' read -r case saying; do
+    step "make the $case zip" "make_$case"
+    if "$repository/scripts/verify-release" "$work/$case/$name.zip" >"$work/$case.log" 2>&1; then
+        fail "verify-release accepted the $case zip: $(cat "$work/$case.log")"
+    fi
+    grep -qF -- "$saying" "$work/$case.log" ||
+        fail "verify-release refused the $case zip without saying '$saying': $(cat "$work/$case.log")"
+    ! grep -q "$esc" "$work/$case.log" || fail "verify-release showed the $case zip's escape sequences"
+    left=$(find "$repository/build/verify" -type l -o -size +4096k)
+    [ -z "$left" ] || fail "verify-release left, for the $case zip: $left"
+done <<EOF
+link|secstatus.exe in the zip is a symbolic link, not a file
+bomb|secstatus.exe in the zip unpacks to 33554432 bytes: over the bound of 4 MiB
+inside|secstatus.exe, the rebuild with the published signature: differs: its certificate table holds 512 bytes more than its signature
+after|secstatus.exe in the zip: 512 bytes after its certificate table
+foreign|secstatus.exe in the zip: its signature was made for another file
+comment|the whole zip: differs
+heading|BUILD.txt in the zip is not a release's record: line 2 is not 'with no uncommitted changes
+escape|BUILD.txt in the zip is not a release's record: line 6 is not '    cmake VERSION'
+unreached|is on no branch or tag of this repository, so it is not built
+entries|a release holds secstatus.exe README.txt LICENSE BUILD.txt, in that order
+readme|README.txt: differs
+license|LICENSE: differs
+times|the whole zip: differs
+program|secstatus.exe (unsigned): differs
+EOF
+echo "verify-release: refuses every hostile zip, naming what is wrong"

@@ -25,9 +25,11 @@ commit=$(git -C "$repository" rev-parse HEAD)
 epoch=$(git -C "$repository" log -1 --format=%ct HEAD)
 esc=$(printf '\033')
 
-# Accepted, with the verdict naming the branch and, when signed, the signer.
+# Accepted, with the verdict naming the branch and, when signed, the signer;
+# whatever key, flags and zip options the verifier's environment holds.
 for kind in unsigned pkcs12 pkcs11; do
-    step "verify the $kind release" "$repository/scripts/verify-release" "$release/$kind/$name.zip"
+    step "verify the $kind release" env SECSTATUS_SIGN_PKCS12="$pki/signer.p12" CXXFLAGS=-O0 ZIPOPT=-0 \
+        "$repository/scripts/verify-release" "$release/$kind/$name.zip"
     grep -q "is what commit $commit (on branch main) builds here\$" "$log" ||
         fail "the $kind release's verdict does not name its commit and branch: $(cat "$log")"
 done

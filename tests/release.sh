@@ -1,6 +1,6 @@
 #!/bin/sh
-# The release as a maintainer makes it and a reviewer checks it, in a
-# repository of the source made in the test's folder:
+# The release as a maintainer makes it, in a repository of the source made
+# in the test's folder:
 #   release.sh SOURCE_DIR WORK_DIR NAME
 # One table of releases, each made as a maintainer might, and what each must
 # give:
@@ -19,10 +19,9 @@
 #   server under no root given;
 # - interrupted while a timestamp server is silent, an end at once, with no
 #   zip and nothing left running.
-# Then verify-release accepts a signed release and rejects one with a byte
-# of its program changed.
-# WORK_DIR keeps the unsigned release and the signed programs, which the
-# package and signed_report tests check.
+# WORK_DIR keeps the repository, the keys, the unsigned release and the
+# signed ones, which the package, signed_report, signature_status and
+# verify_release tests check.
 set -eu
 source=$1
 work=$2

@@ -31,7 +31,9 @@ mkdir -p "$work"
 work=$(cd "$work" && pwd)
 servers=""
 session=""
-trap 'for server in $servers "-$session"; do kill "$server" 2>/dev/null || true; done' EXIT
+others=""
+trap 'for server in $servers "-$session"; do kill "$server" 2>/dev/null || true; done
+      [ -z "$others" ] || rm -rf "$others"' EXIT
 trap 'exit 1' HUP INT PIPE TERM
 # The timestamp servers are on this machine.
 export no_proxy=127.0.0.1 NO_PROXY=127.0.0.1
@@ -205,9 +207,13 @@ in_tree() { # CHANGE UNDO
     (cd "$repository" && eval "$2") >/dev/null
     return "$status"
 }
-# Another user's release, of a clone of their own.
-other="$work/another user's"
+# Another user's release, of a clone of their own, in a folder of the
+# system's: the test's folder may be one that only its owner can reach, as
+# under /root.
 if [ "$(id -u)" -eq 0 ]; then
+    others=$(mktemp -d)
+    chmod 0755 "$others"
+    other="$others/another user's"
     step "clone the repository for nobody" git clone -q --no-hardlinks "$repository" "$other"
     chown -R nobody "$other"
 fi
@@ -237,7 +243,7 @@ signed() { # KIND
         fail "the signature of the release $title has no timestamp that verifies"
     # The program's digest, and the signer's.
     grep -q '^Message digest algorithm  : SHA256$' "$work/$1/verify.log" &&
-        grep -q '^Message digest algorithm: SHA256$' "$work/$1/verify.log" ||
+        grep -q '^[[:space:]]*Message digest algorithm: SHA256$' "$work/$1/verify.log" ||
         fail "the release $title: the signature's digests are not SHA-256: $(grep -i 'digest algorithm' "$work/$1/verify.log")"
     osslsigncode remove-signature -in "$work/$1/secstatus.exe" -out "$work/$1/unsigned.exe" >/dev/null
     cmp "$work/$1/unsigned.exe" "$work/unsigned/secstatus.exe" ||
@@ -313,12 +319,10 @@ row same "in a clone with core.autocrlf=true" "$crlf" "$crlf/scripts/release"
 row same "with the build and zip variables set" "$repository" \
     env CFLAGS="-g -O2" CXXFLAGS="-g -O2 -fstack-protector-strong -Wformat -Werror=format-security" \
     CPPFLAGS="-Wdate-time -D_FORTIFY_SOURCE=2" LDFLAGS="-Wl,--image-base,0x140100000" ZIP=-9 ZIPOPT=-9 "$release"
-if [ "$(id -u)" -ne 0 ]; then
-    echo "skipped: the release by another user, which needs root to be made"
-elif ! as_nobody test -r "$other/scripts/release"; then
-    echo "skipped: the release by another user, who cannot reach $work"
-else
+if [ "$(id -u)" -eq 0 ]; then
     row same "by another user (nobody)" "$other" as_nobody "$other/scripts/release"
+else
+    echo "skipped: the release by another user, which needs root to be made"
 fi
 row signed "with the PKCS#12 file" pkcs12 with_pkcs12 SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
 row signed "with the token" pkcs11 with_token SECSTATUS_SIGN_PASSWORD=4321 "$release"

@@ -133,6 +133,12 @@ make_entries() {
     echo "a library beside the tool" >"$work/entries/wscapi.dll"
     (cd "$work/entries" && TZ=UTC0 zip -q -X "$name.zip" wscapi.dll)
 }
+# Three entries whose names, joined by spaces, read as the four.
+make_spaced() {
+    unpack spaced unsigned
+    mv "$work/spaced/LICENSE" "$work/spaced/README.txt LICENSE"
+    (cd "$work/spaced" && TZ=UTC0 zip -q -X "$name.zip" secstatus.exe "README.txt LICENSE" BUILD.txt)
+}
 make_readme() {
     unpack readme unsigned
     printf 'Checked by the security team.\r\n' >>"$work/readme/README.txt"
@@ -177,6 +183,7 @@ heading|BUILD.txt in the zip is not a release's record: line 2 is not 'with no u
 escape|BUILD.txt in the zip is not a release's record: line 6 is not '    cmake VERSION'
 unreached|is on no branch or tag of this repository, so it is not built
 entries|a release holds secstatus.exe README.txt LICENSE BUILD.txt, in that order
+spaced|a release holds secstatus.exe README.txt LICENSE BUILD.txt, in that order
 readme|README.txt: differs
 license|LICENSE: differs
 times|the whole zip: differs

@@ -127,6 +127,12 @@ make_unreached() {
     sed -i "1s/$commit/$other/" "$work/unreached/BUILD.txt"
     pack unreached
 }
+# A tree's id where the commit's belongs.
+make_tree() {
+    unpack tree unsigned
+    sed -i "1s/$commit/$(git -C "$repository" rev-parse "HEAD^{tree}")/" "$work/tree/BUILD.txt"
+    pack tree
+}
 make_entries() {
     unpack entries unsigned
     pack entries
@@ -182,6 +188,7 @@ comment|the whole zip: differs
 heading|BUILD.txt in the zip is not a release's record: line 2 is not 'with no uncommitted changes
 escape|BUILD.txt in the zip is not a release's record: line 6 is not '    cmake VERSION'
 unreached|is on no branch or tag of this repository, so it is not built
+tree|BUILD.txt in the zip is not a release's record: line 1 names
 entries|a release holds secstatus.exe README.txt LICENSE BUILD.txt, in that order
 spaced|a release holds secstatus.exe README.txt LICENSE BUILD.txt, in that order
 readme|README.txt: differs

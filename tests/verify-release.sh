@@ -133,6 +133,12 @@ make_tree() {
     sed -i "1s/$commit/$(git -C "$repository" rev-parse "HEAD^{tree}")/" "$work/tree/BUILD.txt"
     pack tree
 }
+# The zip in the folder that verify-release empties before it starts.
+make_inside_verify() {
+    mkdir -p "$repository/build/verify" "$work/inside_verify"
+    cp "$release/unsigned/$name.zip" "$repository/build/verify/"
+    ln -s "$repository/build/verify/$name.zip" "$work/inside_verify/$name.zip"
+}
 make_entries() {
     unpack entries unsigned
     pack entries
@@ -189,6 +195,7 @@ heading|BUILD.txt in the zip is not a release's record: line 2 is not 'with no u
 escape|BUILD.txt in the zip is not a release's record: line 6 is not '    cmake VERSION'
 unreached|is on no branch or tag of this repository, so it is not built
 tree|BUILD.txt in the zip is not a release's record: line 1 names
+inside_verify|which verify-release empties first; move it elsewhere
 entries|a release holds secstatus.exe README.txt LICENSE BUILD.txt, in that order
 spaced|a release holds secstatus.exe README.txt LICENSE BUILD.txt, in that order
 readme|README.txt: differs

@@ -13,10 +13,10 @@
 #   beneath, for the key's own certificate whatever the chain's order, also
 #   with a password file written on Windows;
 # - no zip, and a message that names the fault, for a tree that git's
-#   configuration or bits hide changes in, a misspelt variable, a wrong
-#   password or PIN (not shown), an expired certificate, a PKCS#12 file
-#   without its intermediate, a TLS server's certificate, and a timestamp
-#   server under no root given;
+#   configuration or bits hide changes in or export otherwise, a misspelt
+#   variable, a wrong password or PIN (not shown), an expired certificate,
+#   a PKCS#12 file without its intermediate, a TLS server's certificate,
+#   and a timestamp server under no root given;
 # - interrupted while a timestamp server is silent, an end at once, with no
 #   zip and nothing left running.
 # WORK_DIR keeps the repository, the keys, the unsigned release and the
@@ -341,6 +341,8 @@ row refused "of a tree with an untracked file, status.showUntrackedFiles=no" "th
 row refused "of a tree with an untracked file in .git/info/exclude" "the tree has untracked files" \
     in_tree 'mkdir -p .git/info && echo src/extra.cpp >.git/info/exclude && echo "int extra;" >src/extra.cpp' \
     'rm .git/info/exclude src/extra.cpp'
+row refused "of a tree with line ends set in .git/info/attributes" "info/attributes may give the commit's files" \
+    in_tree 'mkdir -p .git/info && echo "* eol=crlf" >.git/info/attributes' 'rm .git/info/attributes'
 row refused "with a misspelt variable" "SECSTATUS_SIGN_TIMESTAMP is not a name the release knows" \
     with_pkcs12 env -u SECSTATUS_SIGN_TIMESTAMP_URL SECSTATUS_SIGN_TIMESTAMP="$timestamp_url" \
     SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"

@@ -73,6 +73,16 @@ make_bomb() {
     pack bomb
     rm "$work/bomb/secstatus.exe"
 }
+# A bomb whose listing, the central directory, says 1000 bytes.
+make_understated() {
+    unpack understated unsigned
+    head -c 33554432 /dev/zero >"$work/understated/secstatus.exe"
+    pack understated
+    rm "$work/understated/secstatus.exe"
+    zip="$work/understated/$name.zip"
+    directory=$(word "$zip" $(($(wc -c <"$zip") - 6)))
+    set_word "$zip" $((directory + 24)) 1000
+}
 # The certificate table and its WIN_CERTIFICATE both enlarged to cover them.
 make_inside() {
     unpack inside pkcs12
@@ -103,6 +113,14 @@ make_foreign() {
         >/dev/null 2>&1 || true
     mv "$other-attached.exe" "$work/foreign/secstatus.exe"
     pack foreign
+}
+# A second signature nested in the release's.
+make_nested() {
+    unpack nested pkcs12
+    osslsigncode sign -nest -pkcs12 "$pki/signer.p12" -readpass "$pki/password" -h sha256 \
+        -in "$work/nested/secstatus.exe" -out "$work/nested/nested.exe" >/dev/null
+    mv "$work/nested/nested.exe" "$work/nested/secstatus.exe"
+    pack nested
 }
 make_comment() {
     mkdir "$work/comment"
@@ -187,9 +205,11 @@ while IFS='|' read -r case saying; do
 done <<EOF
 link|secstatus.exe in the zip is a symbolic link, not a file
 bomb|secstatus.exe in the zip unpacks to 33554432 bytes: over the bound of 4 MiB
+understated|secstatus.exe in the zip does not unpack to the 1000 bytes of its listing
 inside|secstatus.exe, the rebuild with the published signature: differs: its certificate table holds 512 bytes more than its signature
 after|secstatus.exe in the zip: 512 bytes after its certificate table
 foreign|secstatus.exe in the zip: its signature was made for another file
+nested|secstatus.exe in the zip does not carry exactly one signature
 comment|the whole zip: differs
 heading|BUILD.txt in the zip is not a release's record: line 2 is not 'with no uncommitted changes
 escape|BUILD.txt in the zip is not a release's record: line 6 is not '    cmake VERSION'

@@ -14,9 +14,10 @@
 #   with a password file written on Windows;
 # - no zip, and a message that names the fault, for a tree that git's
 #   configuration or bits hide changes in or export otherwise, a misspelt
-#   variable, a wrong password or PIN (not shown), an expired certificate,
-#   a PKCS#12 file without its intermediate, a TLS server's certificate,
-#   and a timestamp server under no root given;
+#   variable, a misnamed key file, a wrong password or PIN (not shown), an
+#   expired certificate, a PKCS#12 file without its intermediate, also with
+#   the intermediate given among the roots, a TLS server's certificate, and
+#   a timestamp server under no root given;
 # - interrupted while a timestamp server is silent, an end at once, with no
 #   zip and nothing left running.
 # WORK_DIR keeps the repository, the keys, the unsigned release and the
@@ -118,10 +119,12 @@ misissue() { # NAME EXTENSIONS [DATES...]: a certificate for the signer's key
 misissue server "basicConstraints=CA:FALSE;keyUsage=critical,digitalSignature,keyEncipherment;extendedKeyUsage=serverAuth"
 misissue expired "basicConstraints=CA:FALSE;keyUsage=critical,digitalSignature;extendedKeyUsage=codeSigning" \
     -startdate 20250101000000Z -enddate 20250102000000Z
-# The chains given intermediate first, a PKCS#12 file of the expired
-# certificate, one without the intermediate, and a password file with CRLF.
+# The chains given intermediate first, roots given with the intermediate, a
+# PKCS#12 file of the expired certificate, one without the intermediate, and
+# a password file with CRLF.
 cat "$pki/intermediate.pem" "$pki/signer.pem" >"$pki/reversed.pem"
 cat "$pki/intermediate.pem" "$pki/server.pem" >"$pki/server-reversed.pem"
+cat "$pki/root.pem" "$pki/intermediate.pem" >"$pki/root-and-intermediate.pem"
 step "make the expired PKCS#12 file" openssl pkcs12 -export -in "$pki/expired.pem" -inkey "$pki/signer.key" \
     -certfile "$pki/intermediate.pem" -passout "file:$pki/password" -out "$pki/expired.p12"
 step "make the PKCS#12 file without its intermediate" openssl pkcs12 -export -in "$pki/signer.pem" \
@@ -354,6 +357,12 @@ row refused "with an expired certificate" 'secstatus test expired": certificate 
 row refused "with a PKCS#12 file without its intermediate" \
     'secstatus test signer": unable to get local issuer certificate' \
     with_pkcs12 SECSTATUS_SIGN_PKCS12="$pki/alone.p12" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
+row refused "with a PKCS#12 file without its intermediate, which is among the roots" \
+    'SECSTATUS_SIGN_ROOTS holds certificates that are no roots' \
+    with_pkcs12 SECSTATUS_SIGN_PKCS12="$pki/alone.p12" SECSTATUS_SIGN_ROOTS="$pki/root-and-intermediate.pem" \
+    SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
+row refused "with a PKCS#12 file misnamed" "SECSTATUS_SIGN_PKCS12 names '$pki/signer.pfx', which is not a file" \
+    with_pkcs12 SECSTATUS_SIGN_PKCS12="$pki/signer.pfx" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
 row refused "with a TLS server's key, the chain given intermediate first" \
     'secstatus test server" is not one for signing code' \
     with_token SECSTATUS_SIGN_CERTS="$pki/server-reversed.pem" SECSTATUS_SIGN_PASSWORD=4321 "$release"

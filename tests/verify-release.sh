@@ -73,6 +73,10 @@ make_bomb() {
     pack bomb
     rm "$work/bomb/secstatus.exe"
 }
+make_encrypted() {
+    unpack encrypted unsigned
+    (cd "$work/encrypted" && TZ=UTC0 zip -q -X -P secret "$name.zip" secstatus.exe README.txt LICENSE BUILD.txt)
+}
 # A bomb whose listing, the central directory, says 1000 bytes.
 make_understated() {
     unpack understated unsigned
@@ -206,6 +210,7 @@ done <<EOF
 link|secstatus.exe in the zip is a symbolic link, not a file
 bomb|secstatus.exe in the zip unpacks to 33554432 bytes: over the bound of 4 MiB
 understated|secstatus.exe in the zip does not unpack to the 1000 bytes of its listing
+encrypted|secstatus.exe in the zip is encrypted
 inside|secstatus.exe, the rebuild with the published signature: differs: its certificate table holds 512 bytes more than its signature
 after|secstatus.exe in the zip: 512 bytes after its certificate table
 foreign|secstatus.exe in the zip: its signature was made for another file

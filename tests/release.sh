@@ -46,11 +46,13 @@ fail() {
 log="$work/step.log"
 
 # A repository of the source as it stands, history and build folders left
-# out, with one commit of fixed author and time.
+# out, with one commit of fixed author and times: written before it was
+# committed, as after a rebase, so that only the commit's time can be the
+# zip's.
 repository="$work/repository"
 mkdir "$repository"
 step "copy the source" copy_source "$source" "$repository"
-export GIT_AUTHOR_NAME=secstatus GIT_AUTHOR_EMAIL=secstatus@example.org GIT_AUTHOR_DATE=@1766000000
+export GIT_AUTHOR_NAME=secstatus GIT_AUTHOR_EMAIL=secstatus@example.org GIT_AUTHOR_DATE=@1765000000
 export GIT_COMMITTER_NAME=secstatus GIT_COMMITTER_EMAIL=secstatus@example.org GIT_COMMITTER_DATE=@1766000000
 step "make a repository of the source" sh -c 'cd "$1" && git -c init.defaultBranch=main init -q &&
                                               git add -A && git commit -q -m "The source under test"' sh "$repository"
@@ -335,6 +337,9 @@ row signed "with a password file written on Windows (CRLF)" crlf \
     with_pkcs12 SECSTATUS_SIGN_PASSWORD_FILE="$pki/password-crlf" "$release"
 row refused "of a tree with a change" "the tree has uncommitted changes" \
     in_tree 'echo "// changed" >>src/main.cpp' 'git checkout -q src/main.cpp'
+row refused "of a tree with a change staged" "the tree has uncommitted changes" \
+    in_tree 'echo "// changed" >>src/main.cpp && git add src/main.cpp' \
+    'git reset -q src/main.cpp && git checkout -q src/main.cpp'
 row refused "of a tree with a change git is told to assume away" "git is told to skip changes" \
     in_tree 'echo "// changed" >>src/main.cpp && git update-index --assume-unchanged src/main.cpp' \
     'git update-index --no-assume-unchanged src/main.cpp && git checkout -q src/main.cpp'

@@ -149,6 +149,16 @@ make_unreached() {
     sed -i "1s/$commit/$other/" "$work/unreached/BUILD.txt"
     pack unreached
 }
+# A commit that only a remote-tracking branch reaches, as after a fetch of
+# someone's fork.
+make_remote() {
+    unpack remote unsigned
+    other=$(cd "$repository" && GIT_COMMITTER_DATE=@1766000000 GIT_AUTHOR_DATE=@1766000000 \
+        git -c user.name=someone -c user.email=someone@example.org commit-tree -p HEAD -m "Someone's fork" "HEAD^{tree}")
+    git -C "$repository" update-ref refs/remotes/someone/main "$other"
+    sed -i "1s/$commit/$other/" "$work/remote/BUILD.txt"
+    pack remote
+}
 # A tree's id where the commit's belongs.
 make_tree() {
     unpack tree unsigned
@@ -219,6 +229,7 @@ comment|the whole zip: differs
 heading|BUILD.txt in the zip is not a release's record: line 2 is not 'with no uncommitted changes
 escape|BUILD.txt in the zip is not a release's record: line 6 is not '    cmake VERSION'
 unreached|is on no branch or tag of this repository, so it is not built
+remote|is on no branch or tag of this repository, so it is not built
 tree|BUILD.txt in the zip is not a release's record: line 1 names
 inside_verify|which verify-release empties first; move it elsewhere
 entries|a release holds secstatus.exe README.txt LICENSE BUILD.txt, in that order

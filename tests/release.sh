@@ -13,8 +13,8 @@
 #   beneath, for the key's own certificate whatever the chain's order, also
 #   with a password file written on Windows;
 # - no zip, and a message that names the fault, for a tree that git's
-#   configuration or bits hide changes in or export otherwise, a misspelt
-#   variable, a misnamed key file, a wrong password or PIN (not shown), an
+#   configuration or bits hide changes in or export otherwise, misspelt
+#   variables, a misnamed key file, a wrong password or PIN (not shown), an
 #   expired certificate, a PKCS#12 file without its intermediate, also with
 #   the intermediate given among the roots, a TLS server's certificate, and
 #   a timestamp server under no root given;
@@ -354,6 +354,8 @@ row refused "of a tree with line ends set in .git/info/attributes" "info/attribu
 row refused "with a misspelt variable" "SECSTATUS_SIGN_TIMESTAMP is not a name the release knows" \
     with_pkcs12 env -u SECSTATUS_SIGN_TIMESTAMP_URL SECSTATUS_SIGN_TIMESTAMP="$timestamp_url" \
     SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
+row refused "with the key's variable misspelt" "SECSTATUS_SIGN_PKCS21 is not a name the release knows" \
+    env SECSTATUS_SIGN_PKCS21="$pki/signer.p12" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
 row refused "with a wrong password" "the password is wrong" \
     with_pkcs12 SECSTATUS_SIGN_PASSWORD="not the pass phrase" "$release"
 row refused "with a wrong PIN" "the token refused the PIN" with_token SECSTATUS_SIGN_PASSWORD=98765 "$release"

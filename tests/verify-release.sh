@@ -126,6 +126,13 @@ make_nested() {
     mv "$work/nested/nested.exe" "$work/nested/secstatus.exe"
     pack nested
 }
+# Data that no one signed, in the signature's own unsigned attributes.
+make_blob() {
+    unpack blob pkcs12
+    osslsigncode add -addUnauthenticatedBlob -in "$work/blob/secstatus.exe" -out "$work/blob/blob.exe" >/dev/null
+    mv "$work/blob/blob.exe" "$work/blob/secstatus.exe"
+    pack blob
+}
 make_comment() {
     mkdir "$work/comment"
     cp "$release/pkcs12/$name.zip" "$work/comment/"
@@ -225,6 +232,7 @@ inside|secstatus.exe, the rebuild with the published signature: differs: its cer
 after|secstatus.exe in the zip: 512 bytes after its certificate table
 foreign|secstatus.exe in the zip: its signature was made for another file
 nested|secstatus.exe in the zip does not carry exactly one signature
+blob|secstatus.exe in the zip: its signature carries unsigned data beside its timestamp
 comment|the whole zip: differs
 heading|BUILD.txt in the zip is not a release's record: line 2 is not 'with no uncommitted changes
 escape|BUILD.txt in the zip is not a release's record: line 6 is not '    cmake VERSION'

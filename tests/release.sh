@@ -330,7 +330,19 @@ else
     echo "skipped: the release by another user, which needs root to be made"
 fi
 row signed "with the PKCS#12 file" pkcs12 with_pkcs12 SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
-row signed "with the token" pkcs11 with_token SECSTATUS_SIGN_PASSWORD=4321 "$release"
+# The PIN in the environment of no program but the two scripts: each
+# program that they start by name records its own.
+shims="$work/shims"
+mkdir "$shims"
+for program in git dpkg-query openssl osslsigncode timeout env cmake tar zip sed sha256sum cp mv; do
+    printf '#!/bin/sh\n%s >>"$SHIMS_LOG"\nexec %s "$@"\n' "$(command -v env)" "$(command -v "$program")" \
+        >"$shims/$program"
+    chmod +x "$shims/$program"
+done
+row signed "with the token" pkcs11 with_token env PATH="$shims:$PATH" SHIMS_LOG="$shims/environments" \
+    SECSTATUS_SIGN_PASSWORD=4321 "$release"
+[ -s "$shims/environments" ] && ! grep -q '^SECSTATUS_SIGN_PASSWORD=' "$shims/environments" ||
+    fail "the release with the token handed the PIN to a program that does not read it"
 row signed "with the token, the chain given intermediate first" reversed \
     with_token SECSTATUS_SIGN_CERTS="$pki/reversed.pem" SECSTATUS_SIGN_PASSWORD=4321 "$release"
 row signed "with a password file written on Windows (CRLF)" crlf \

@@ -260,7 +260,9 @@ signed() { # KIND
 # of its own, which Ctrl-C misses, stays in it. Started in a session of its
 # own, and with SIGINT handled as in a terminal, not ignored as for `&`.
 interrupted() { # PROGRAM [ARGUMENT...]
-    env --default-signal=INT setsid "$@" >"$log" 2>&1 &
+    # Its scratch folders go where they can be seen to go again.
+    mkdir "$work/interrupted-tmp"
+    env --default-signal=INT TMPDIR="$work/interrupted-tmp" setsid "$@" >"$log" 2>&1 &
     started=$!
     session=$started
     until grep -q 'accepting connection' "$pki/silent.log"; do
@@ -280,6 +282,8 @@ interrupted() { # PROGRAM [ARGUMENT...]
     left=$(cat /proc/[0-9]*/stat 2>/dev/null | awk -v session="$started" '{ line = $0; sub(/.*\) /, "", line);
         split(line, field, " "); if (field[4] == session && field[1] != "Z") print $1, $2 }')
     [ -z "$left" ] || fail "the release $title left these running: $left"
+    left=$(ls -A "$work/interrupted-tmp")
+    [ -z "$left" ] || fail "the release $title left its scratch folders: $left"
     return "$status"
 }
 

@@ -148,20 +148,23 @@ make_escape() {
     sed -i "6s/\\r\$/$esc[2J$esc[Hsecstatus.exe: matches\\r/" "$work/escape/BUILD.txt"
     pack escape
 }
-# A commit in the repository's objects that no branch or tag reaches.
+# A commit of someone else's on the release's, in the repository's objects.
+someones_commit() { # MESSAGE
+    cd "$repository" && GIT_COMMITTER_DATE=@1766000000 GIT_AUTHOR_DATE=@1766000000 \
+        git -c user.name=someone -c user.email=someone@example.org commit-tree -p HEAD -m "$1" "HEAD^{tree}"
+}
+# One that no branch or tag reaches.
 make_unreached() {
     unpack unreached unsigned
-    other=$(cd "$repository" && GIT_COMMITTER_DATE=@1766000000 GIT_AUTHOR_DATE=@1766000000 \
-        git -c user.name=someone -c user.email=someone@example.org commit-tree -p HEAD -m "Someone's" "HEAD^{tree}")
+    other=$(someones_commit "Someone's")
     sed -i "1s/$commit/$other/" "$work/unreached/BUILD.txt"
     pack unreached
 }
-# A commit that only a remote-tracking branch reaches, as after a fetch of
+# One that only a remote-tracking branch reaches, as after a fetch of
 # someone's fork.
 make_remote() {
     unpack remote unsigned
-    other=$(cd "$repository" && GIT_COMMITTER_DATE=@1766000000 GIT_AUTHOR_DATE=@1766000000 \
-        git -c user.name=someone -c user.email=someone@example.org commit-tree -p HEAD -m "Someone's fork" "HEAD^{tree}")
+    other=$(someones_commit "Someone's fork")
     git -C "$repository" update-ref refs/remotes/someone/main "$other"
     sed -i "1s/$commit/$other/" "$work/remote/BUILD.txt"
     pack remote

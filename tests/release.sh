@@ -296,6 +296,11 @@ interrupted() { # PROGRAM [ARGUMENT...]
 #                        leaves no zip or checksum
 #   interrupted -        a failure as `interrupted` makes and checks it,
 #                        leaving no zip or checksum
+# A failed release shows no secret and leaves no zip or checksum.
+nothing_shipped() {
+    ! grep -q -e 'pass phrase' -e 98765 "$log" || fail "the release $title showed the secret"
+    [ ! -e "$zip" ] && [ ! -e "$zip.sha256" ] || fail "the release $title left $zip or its checksum"
+}
 row() { # KIND CASE NEEDS COMMAND...
     kind=$1 title=$2 needs=$3
     shift 3
@@ -308,16 +313,14 @@ row() { # KIND CASE NEEDS COMMAND...
         step "sign $title" "$@"
         signed "$needs"
         ;;
-    refused | interrupted)
-        if [ "$kind" = interrupted ]; then
-            ! interrupted "$@" || fail "the release $title ended with status 0"
-        elif "$@" >"$log" 2>&1; then
-            fail "the release $title was made: $(cat "$log")"
-        fi
-        [ "$kind" = interrupted ] || grep -q -F -e "$needs" "$log" ||
-            fail "the release $title failed without saying \"$needs\": $(cat "$log")"
-        ! grep -q -e 'pass phrase' -e 98765 "$log" || fail "the release $title showed the secret"
-        [ ! -e "$zip" ] && [ ! -e "$zip.sha256" ] || fail "the release $title left $zip or its checksum"
+    refused)
+        ! "$@" >"$log" 2>&1 || fail "the release $title was made: $(cat "$log")"
+        grep -q -F -e "$needs" "$log" || fail "the release $title failed without saying \"$needs\": $(cat "$log")"
+        nothing_shipped
+        ;;
+    interrupted)
+        ! interrupted "$@" || fail "the release $title ended with status 0"
+        nothing_shipped
         ;;
     esac
     echo "$kind: the release $title"

@@ -170,12 +170,13 @@ bool ReadBuildRecord(std::string_view record, BuildRecord *fields, std::string *
     const auto next = [&](bool (*read)(std::string_view, BuildRecord *), const std::string &pattern) {
         at++;
         if (at > lines.size()) {
-            *refusal = "it ends before line " + std::to_string(at) + ", '" + pattern + "'";
+            *refusal = "it ends before line " + std::to_string(at) +
+                       (pattern.empty() ? ", an empty one" : ", '" + pattern + "'");
             return false;
         }
         if (read(lines[at - 1], fields))
             return true;
-        *refusal = Line(at) + "is not '" + pattern + "'";
+        *refusal = Line(at) + (pattern.empty() ? "is not empty" : "is not '" + pattern + "'");
         return false;
     };
     const auto empty = [](std::string_view line, BuildRecord *) { return line.empty(); };

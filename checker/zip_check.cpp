@@ -89,8 +89,8 @@ bool CheckNames(zip_t *zip, const std::string &shown, std::string *refusal)
             names += " \"" + ShowText(name) + "\"";
     }
     if (!same) {
-        *refusal = shown + " holds " + std::to_string(count) + " entries:" + names + (count > 8 ? " ..." : "") + "; " +
-                   Order();
+        *refusal = shown + " holds " + std::to_string(count) + " entries" + (count > 0 ? ":" : "") + names +
+                   (count > 8 ? " ..." : "") + "; " + Order();
     }
     return same;
 }

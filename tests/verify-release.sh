@@ -77,15 +77,23 @@ make_encrypted() {
     unpack encrypted unsigned
     (cd "$work/encrypted" && TZ=UTC0 zip -q -X -P secret "$name.zip" secstatus.exe README.txt LICENSE BUILD.txt)
 }
-# A bomb whose listing, the central directory, says 1000 bytes.
-make_understated() {
-    unpack understated unsigned
-    head -c 33554432 /dev/zero >"$work/understated/secstatus.exe"
-    pack understated
-    rm "$work/understated/secstatus.exe"
-    zip="$work/understated/$name.zip"
+# A bomb whose listing says 1000 bytes: in the central directory, and in
+# the local header too or only there.
+understate() { # CASE [local]
+    unpack "$1" unsigned
+    head -c 33554432 /dev/zero >"$work/$1/secstatus.exe"
+    pack "$1"
+    rm "$work/$1/secstatus.exe"
+    zip="$work/$1/$name.zip"
     directory=$(word "$zip" $(($(wc -c <"$zip") - 6)))
     set_word "$zip" $((directory + 24)) 1000
+    [ -z "${2-}" ] || set_word "$zip" 22 1000
+}
+make_understated() {
+    understate understated local
+}
+make_disagreeing() {
+    understate disagreeing
 }
 # The certificate table and its WIN_CERTIFICATE both enlarged to cover them.
 make_inside() {
@@ -230,6 +238,7 @@ done <<EOF
 link|secstatus.exe in the zip is a symbolic link, not a file
 bomb|secstatus.exe in the zip unpacks to 33554432 bytes: over the bound of 4 MiB
 understated|secstatus.exe in the zip does not unpack to the 1000 bytes of its listing
+disagreeing|is not a consistent zip (Zip archive inconsistent): its local headers and its central directory disagree
 encrypted|secstatus.exe in the zip is encrypted
 inside|secstatus.exe, the rebuild with the published signature: differs: its certificate table holds 512 bytes more than its signature
 after|secstatus.exe in the zip: 512 bytes after its certificate table
@@ -238,7 +247,7 @@ nested|secstatus.exe in the zip does not carry exactly one signature
 blob|secstatus.exe in the zip: its signature carries unsigned data beside its timestamp
 comment|the whole zip: differs
 heading|BUILD.txt in the zip is not a release's record: line 2 is not 'with no uncommitted changes
-escape|BUILD.txt in the zip is not a release's record: line 6 is not '    cmake VERSION'
+escape|BUILD.txt in the zip is not a release's record: line 6 is not '    PACKAGE VERSION'
 unreached|is on no branch or tag of this repository, so it is not built
 remote|is on no branch or tag of this repository, so it is not built
 tree|BUILD.txt in the zip is not a release's record: line 1 names
@@ -251,3 +260,17 @@ times|the whole zip: differs
 program|secstatus.exe (unsigned): differs
 EOF
 echo "verify-release: refuses every hostile zip, naming what is wrong"
+
+# A path that ends in a newline names that file, never the release beside
+# it whose name lacks the newline; and is shown escaped.
+mkdir "$work/newline"
+cp "$release/unsigned/$name.zip" "$work/newline/"
+echo "not a zip" >"$work/newline/$name.zip
+"
+if "$repository/scripts/verify-release" "$work/newline/$name.zip
+" >"$work/newline.log" 2>&1; then
+    fail "verify-release accepted a path that ends in a newline: $(cat "$work/newline.log")"
+fi
+[ "$(cat "$work/newline.log")" = "verify-release: cannot read $work/newline/$name.zip\\x0A as a zip: Not a zip archive" ] ||
+    fail "verify-release refused a path that ends in a newline otherwise: $(cat "$work/newline.log")"
+echo "verify-release: takes a path that ends in a newline as it is"

@@ -177,6 +177,24 @@ make_remote() {
     sed -i "1s/$commit/$other/" "$work/remote/BUILD.txt"
     pack remote
 }
+# One on a tag of someone's fork, which a fetch of the fork brings into
+# refs/tags: a commit of its own, not in this repository's history.
+make_fork() {
+    unpack fork unsigned
+    fork="$work/fork/repository"
+    git init -q "$fork"
+    git -C "$fork" fetch -q "$repository" HEAD
+    other=$(cd "$fork" && GIT_COMMITTER_DATE=@1766000000 GIT_AUTHOR_DATE=@1766000000 \
+        git -c user.name=someone -c user.email=someone@example.org commit-tree -m "Someone's fork" FETCH_HEAD^{tree})
+    git -C "$fork" branch main "$other"
+    GIT_COMMITTER_DATE=@1766000000 git -C "$fork" -c user.name=someone -c user.email=someone@example.org \
+        tag -a -m "secstatus 1.0.0" v1.0.0 "$other"
+    git -C "$repository" remote add fork "$fork"
+    git -C "$repository" fetch -q fork
+    [ "$(git -C "$repository" rev-parse refs/tags/v1.0.0^{commit})" = "$other" ] || fail "the fork's tag was not fetched"
+    sed -i "1s/$commit/$other/" "$work/fork/BUILD.txt"
+    pack fork
+}
 # A tree's id where the commit's belongs.
 make_tree() {
     unpack tree unsigned
@@ -250,6 +268,7 @@ heading|BUILD.txt in the zip is not a release's record: line 2 is not 'with no u
 escape|BUILD.txt in the zip is not a release's record: line 6 is not '    PACKAGE VERSION'
 unreached|is on no branch or tag of this repository, so it is not built
 remote|is on no branch or tag of this repository, so it is not built
+fork|is not HEAD or an ancestor of HEAD, so it is not built
 tree|BUILD.txt in the zip is not a release's record: line 1 names
 inside_verify|which verify-release empties first; move it elsewhere
 entries|a release holds secstatus.exe README.txt LICENSE BUILD.txt, in that order

@@ -63,8 +63,8 @@ Zip OpenZip(std::string_view bytes, const std::string &shown, std::string *refus
         if (zip_error_code_zip(&error) == ZIP_ER_EXISTS)
             *refusal = shown + " holds an entry's name twice; " + Order();
         else if (zip_error_code_zip(&error) == ZIP_ER_INCONS)
-            *refusal = shown + " is not a consistent zip (" + why + "): its local headers and its central " +
-                       "directory disagree, or it is damaged";
+            *refusal = shown + " is not a consistent zip: its local headers and its central directory disagree, " +
+                       "or it is damaged";
         else
             *refusal = "cannot read " + shown + " as a zip: " + why;
     }

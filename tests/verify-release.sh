@@ -256,7 +256,7 @@ done <<EOF
 link|secstatus.exe in the zip is a symbolic link, not a file
 bomb|secstatus.exe in the zip unpacks to 33554432 bytes: over the bound of 4 MiB
 understated|secstatus.exe in the zip does not unpack to the 1000 bytes of its listing
-disagreeing|is not a consistent zip (Zip archive inconsistent): its local headers and its central directory disagree
+disagreeing|is not a consistent zip: its local headers and its central directory disagree
 encrypted|secstatus.exe in the zip is encrypted
 inside|secstatus.exe, the rebuild with the published signature: differs: its certificate table holds 512 bytes more than its signature
 after|secstatus.exe in the zip: 512 bytes after its certificate table

@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
         ZipCase{"WrongCrc", MakeZip(ReleaseWith([](auto &e) { e[2].crc ^= 1; })),
                 "LICENSE" + kOverstated + "13 bytes of its listing, or is damaged"},
         ZipCase{"LocalHeaderDisagrees", MakeZip(ReleaseWith([](auto &e) { e[0].size = 1000; })),
-                "the zip is not a consistent zip (Zip archive inconsistent): its local headers and its central "
+                "the zip is not a consistent zip: its local headers and its central "
                 "directory disagree, or it is damaged"},
         ZipCase{"Duplicate", MakeZip(ReleaseWith([](auto &e) { e[3] = File("README.txt", "again"); })),
                 "the zip holds an entry's name twice; " + kOrder},

@@ -155,6 +155,8 @@ step "make the expired PKCS#12 file" openssl pkcs12 -export -in "$pki/expired.pe
 step "make the PKCS#12 file without its intermediate" openssl pkcs12 -export -in "$pki/signer.pem" \
     -inkey "$pki/signer.key" -passout "file:$pki/password" -out "$pki/alone.p12"
 printf 'a pass phrase\r\n' >"$pki/password-crlf"
+# The token's PIN in a file.
+printf '4321\n' >"$pki/pin"
 
 # The same key on a software token in the test's folder.
 export SOFTHSM2_CONF="$pki/softhsm2.conf"
@@ -411,6 +413,14 @@ row signed "with the token, the chain given intermediate first" reversed \
     with_token SECSTATUS_SIGN_CERTS="$pki/reversed.pem" SECSTATUS_SIGN_PASSWORD=4321 "$release"
 row signed "with a password file written on Windows (CRLF)" crlf \
     with_pkcs12 SECSTATUS_SIGN_PASSWORD_FILE="$pki/password-crlf" "$release"
+row signed "with the PKCS#12 file, roots and password file named from the folder it is started in" relative \
+    sh -c 'cd "$1/.." && exec env SECSTATUS_SIGN_PKCS12=pki/signer.p12 SECSTATUS_SIGN_ROOTS=./pki/root.pem \
+           SECSTATUS_SIGN_PASSWORD_FILE=pki/password SECSTATUS_SIGN_TIMESTAMP_URL="$2" "$3"' sh "$pki" "$timestamp_url" "$release"
+row signed "with the token's certificates and PIN file named from the folder it is started in" relative-token \
+    sh -c 'cd "$1" && exec env SECSTATUS_SIGN_PKCS11_KEY="pkcs11:token=secstatus;object=signer" \
+           SECSTATUS_SIGN_PKCS11_MODULE=/usr/lib/softhsm/libsofthsm2.so SECSTATUS_SIGN_CERTS=chain.pem \
+           SECSTATUS_SIGN_ROOTS=root.pem SECSTATUS_SIGN_PASSWORD_FILE=pin SECSTATUS_SIGN_TIMESTAMP_URL="$2" "$3"' \
+    sh "$pki" "$timestamp_url" "$release"
 row refused "of a tree with a change" "the tree has uncommitted changes" \
     in_tree 'echo "// changed" >>src/main.cpp' 'git checkout -q src/main.cpp'
 row refused "of a tree with a change staged" "the tree has uncommitted changes" \
@@ -435,6 +445,8 @@ row refused "of a version of two numbers" "the version 1.1 in project() is not t
 row refused "of a version with a number over 65535" "the version 1.0.70000 in project() is not three numbers" \
     with_version 1.0.70000
 row refused "of a version of four numbers" "the version 2.0.0.1 in project() is not three numbers" with_version 2.0.0.1
+row refused "with a misspelt prefix" "SECSTATUS_SIGNING_PKCS12 is not a name the release knows" \
+    env SECSTATUS_SIGNING_PKCS12="$pki/signer.p12" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
 row refused "with the timestamp server's variable set but empty" "SECSTATUS_SIGN_TIMESTAMP_URL is set but empty" \
     with_pkcs12 SECSTATUS_SIGN_TIMESTAMP_URL= SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
 row refused "with a misspelt variable" "SECSTATUS_SIGN_TIMESTAMP is not a name the release knows" \

@@ -333,6 +333,13 @@ with_version() { # VERSION
     in_tree "sed -i 's/^project(secstatus VERSION $version /project(secstatus VERSION $1 /' CMakeLists.txt &&
              git commit -q -a -m 'Version $1'" 'git reset -q --hard HEAD~1'
 }
+# As root: the command on a system whose os-release is FILE, in a mount
+# namespace of its own.
+on_system() { # FILE COMMAND...
+    unshare --mount --propagation private sh -c 'mount --bind "$1" /etc/os-release && shift && exec "$@"' sh "$@"
+}
+printf 'ID=ubuntu\nVERSION_ID="24.04"\nVERSION="24.04.1 LTS (Noble Numbat)"\n' >"$work/os-release-ubuntu"
+printf 'ID=debian\nPRETTY_NAME="Debian GNU/Linux trixie/sid"\nVERSION_CODENAME=trixie\n' >"$work/os-release-sid"
 
 # The table. Each row: what the release must give, the case, what that
 # needs, and the command that makes the release. A subject is matched by its
@@ -445,6 +452,14 @@ row refused "of a version of two numbers" "the version 1.1 in project() is not t
 row refused "of a version with a number over 65535" "the version 1.0.70000 in project() is not three numbers" \
     with_version 1.0.70000
 row refused "of a version of four numbers" "the version 2.0.0.1 in project() is not three numbers" with_version 2.0.0.1
+if [ "$(id -u)" -eq 0 ]; then
+    row refused "on Ubuntu" "/etc/os-release says ID=ubuntu and VERSION_ID=24.04" \
+        on_system "$work/os-release-ubuntu" "$release"
+    row refused "on Debian testing or sid" "/etc/os-release says ID=debian and no VERSION_ID" \
+        on_system "$work/os-release-sid" "$release"
+else
+    echo "skipped: the releases on Ubuntu and on Debian sid, whose os-release needs root to be mounted"
+fi
 row refused "with a misspelt prefix" "SECSTATUS_SIGNING_PKCS12 is not a name the release knows" \
     env SECSTATUS_SIGNING_PKCS12="$pki/signer.p12" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
 row refused "with the timestamp server's variable set but empty" "SECSTATUS_SIGN_TIMESTAMP_URL is set but empty" \

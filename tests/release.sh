@@ -340,6 +340,18 @@ on_system() { # FILE COMMAND...
 }
 printf 'ID=ubuntu\nVERSION_ID="24.04"\nVERSION="24.04.1 LTS (Noble Numbat)"\n' >"$work/os-release-ubuntu"
 printf 'ID=debian\nPRETTY_NAME="Debian GNU/Linux trixie/sid"\nVERSION_CODENAME=trixie\n' >"$work/os-release-sid"
+# The project as a folder of a larger repository.
+larger="$work/larger"
+mkdir -p "$larger/secstatus"
+git -C "$repository" archive HEAD | tar -x -C "$larger/secstatus"
+step "make the larger repository" sh -c 'cd "$1" && git -c init.defaultBranch=main init -q && git add -A &&
+                                         git commit -q -m "A larger repository"' sh "$larger"
+in_larger() {
+    status=0
+    "$larger/secstatus/scripts/release" || status=$?
+    ! ls "$larger/secstatus/build/release/"*.zip* >/dev/null 2>&1 || fail "the release $title left a zip or its checksum"
+    return "$status"
+}
 
 # The table. Each row: what the release must give, the case, what that
 # needs, and the command that makes the release. A subject is matched by its
@@ -488,6 +500,8 @@ row refused "with a TLS server's key, the chain given intermediate first" \
     with_token SECSTATUS_SIGN_CERTS="$pki/server-reversed.pem" SECSTATUS_SIGN_PASSWORD=4321 "$release"
 row refused "with a timestamp by a server under no root given" "the timestamp by $stranger_url does not verify" \
     with_pkcs12 SECSTATUS_SIGN_TIMESTAMP_URL="$stranger_url" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
+row refused "of the project kept as a folder of a larger repository" \
+    "release: the project is a folder of the repository at $larger; a release is made from a repository of its own" in_larger
 row tagged "at the annotated tag v$version, of a commit of the same tree" "$tagged" at_tag "$tagged/scripts/release"
 row interrupted "interrupted while the timestamp server is silent" - \
     env SECSTATUS_SIGN_PKCS12="$pki/signer.p12" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" \

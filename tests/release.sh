@@ -352,6 +352,32 @@ in_larger() {
     ! ls "$larger/secstatus/build/release/"*.zip* >/dev/null 2>&1 || fail "the release $title left a zip or its checksum"
     return "$status"
 }
+# A release in the clone in another folder while another runs there: the
+# other is held at its first dpkg-query, well past where a second starts,
+# until the second has ended; then it must make the first release's zip.
+hold="$work/hold"
+mkdir "$hold"
+printf '#!/bin/sh\n: >"$HOLD/held"\nwhile [ ! -e "$HOLD/go" ]; do sleep 0.1; done\nexec %s "$@"\n' \
+    "$(command -v dpkg-query)" >"$hold/dpkg-query"
+chmod +x "$hold/dpkg-query"
+beside_another() { # COMMAND...
+    rm -f "$hold/held" "$hold/go"
+    # In a session of its own, which the test ends with it should it stop.
+    env PATH="$hold:$PATH" HOLD="$hold" setsid "$again/scripts/release" >"$work/first.log" 2>&1 &
+    first=$!
+    servers="$servers -$first"
+    until [ -e "$hold/held" ]; do
+        kill -0 "$first" 2>/dev/null || fail "the release held for $title ended first: $(cat "$work/first.log")"
+        sleep 0.1
+    done
+    # A second that waited for the first would wait for ever.
+    status=0
+    timeout 60 "$@" || status=$?
+    : >"$hold/go"
+    wait "$first" || fail "the release held for $title failed: $(cat "$work/first.log")"
+    cmp "$work/unsigned/$name.zip" "$again/build/release/$name.zip" || fail "the release held for $title differs"
+    return "$status"
+}
 
 # The table. Each row: what the release must give, the case, what that
 # needs, and the command that makes the release. A subject is matched by its
@@ -502,6 +528,8 @@ row refused "with a timestamp by a server under no root given" "the timestamp by
     with_pkcs12 SECSTATUS_SIGN_TIMESTAMP_URL="$stranger_url" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
 row refused "of the project kept as a folder of a larger repository" \
     "release: the project is a folder of the repository at $larger; a release is made from a repository of its own" in_larger
+row refused "started while another runs in the clone" "a release is running in this clone already" \
+    beside_another "$again/scripts/release"
 row tagged "at the annotated tag v$version, of a commit of the same tree" "$tagged" at_tag "$tagged/scripts/release"
 row interrupted "interrupted while the timestamp server is silent" - \
     env SECSTATUS_SIGN_PKCS12="$pki/signer.p12" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" \

@@ -155,6 +155,10 @@ step "make the expired PKCS#12 file" openssl pkcs12 -export -in "$pki/expired.pe
 step "make the PKCS#12 file without its intermediate" openssl pkcs12 -export -in "$pki/signer.pem" \
     -inkey "$pki/signer.key" -passout "file:$pki/password" -out "$pki/alone.p12"
 printf 'a pass phrase\r\n' >"$pki/password-crlf"
+# A PKCS#12 file with an empty password, and an empty password file.
+step "make the PKCS#12 file with an empty password" openssl pkcs12 -export -in "$pki/signer.pem" \
+    -inkey "$pki/signer.key" -certfile "$pki/intermediate.pem" -passout pass: -out "$pki/empty.p12"
+: >"$pki/empty-password"
 # The token's PIN in a file.
 printf '4321\n' >"$pki/pin"
 
@@ -458,6 +462,10 @@ row signed "with the token, the chain given intermediate first" reversed \
     with_token SECSTATUS_SIGN_CERTS="$pki/reversed.pem" SECSTATUS_SIGN_PASSWORD=4321 "$release"
 row signed "with a password file written on Windows (CRLF)" crlf \
     with_pkcs12 SECSTATUS_SIGN_PASSWORD_FILE="$pki/password-crlf" "$release"
+row signed "with an empty password" empty-password \
+    with_pkcs12 SECSTATUS_SIGN_PKCS12="$pki/empty.p12" SECSTATUS_SIGN_PASSWORD= "$release"
+row signed "with an empty password file" empty-password-file \
+    with_pkcs12 SECSTATUS_SIGN_PKCS12="$pki/empty.p12" SECSTATUS_SIGN_PASSWORD_FILE="$pki/empty-password" "$release"
 row signed "with the PKCS#12 file, roots and password file named from the folder it is started in" relative \
     sh -c 'cd "$1/.." && exec env SECSTATUS_SIGN_PKCS12=pki/signer.p12 SECSTATUS_SIGN_ROOTS=./pki/root.pem \
            SECSTATUS_SIGN_PASSWORD_FILE=pki/password SECSTATUS_SIGN_TIMESTAMP_URL="$2" "$3"' sh "$pki" "$timestamp_url" "$release"

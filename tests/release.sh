@@ -344,6 +344,18 @@ on_system() { # FILE COMMAND...
 }
 printf 'ID=ubuntu\nVERSION_ID="24.04"\nVERSION="24.04.1 LTS (Noble Numbat)"\n' >"$work/os-release-ubuntu"
 printf 'ID=debian\nPRETTY_NAME="Debian GNU/Linux trixie/sid"\nVERSION_CODENAME=trixie\n' >"$work/os-release-sid"
+# As root, for sh -c FOLDER COMMAND...: the command with TMPDIR on a small
+# tmpfs, full, mounted on FOLDER in a mount namespace of its own.
+mkdir "$work/full-tmp"
+full_tmpdir='folder=$1 && shift && mount -t tmpfs -o size=64k tmpfs "$folder" &&
+    { head -c 1048576 /dev/zero >"$folder/filler" 2>/dev/null || true; } && TMPDIR=$folder && export TMPDIR && exec "$@"'
+# osslsigncode failing as a full disk makes it fail, with status 255, once
+# it adds the timestamp.
+failing="$work/failing"
+mkdir "$failing"
+printf '#!/bin/sh\n[ "$1" != add ] || { echo "Failed to write the file: No space left on device" >&2; exit 255; }\nexec %s "$@"\n' \
+    "$(command -v osslsigncode)" >"$failing/osslsigncode"
+chmod +x "$failing/osslsigncode"
 # The project as a folder of a larger repository.
 larger="$work/larger"
 mkdir -p "$larger/secstatus"
@@ -534,6 +546,15 @@ row refused "with a TLS server's key, the chain given intermediate first" \
     with_token SECSTATUS_SIGN_CERTS="$pki/server-reversed.pem" SECSTATUS_SIGN_PASSWORD=4321 "$release"
 row refused "with a timestamp by a server under no root given" "the timestamp by $stranger_url does not verify" \
     with_pkcs12 SECSTATUS_SIGN_TIMESTAMP_URL="$stranger_url" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
+if [ "$(id -u)" -eq 0 ]; then
+    row refused "with a full TMPDIR" "sign: the scratch folder's file system is full: $work/full-tmp (TMPDIR) has 0 KiB free" \
+        with_pkcs12 SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" \
+        unshare --mount --propagation private sh -c "$full_tmpdir" sh "$work/full-tmp" "$release"
+else
+    echo "skipped: the release with a full TMPDIR, whose file system needs root to be mounted"
+fi
+row refused "with osslsigncode ending with status 255 as it timestamps" "the timestamp server at $timestamp_url gave no timestamp" \
+    with_pkcs12 PATH="$failing:$PATH" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
 row refused "of the project kept as a folder of a larger repository" \
     "release: the project is a folder of the repository at $larger; a release is made from a repository of its own" in_larger
 row refused "started while another runs in the clone" "a release is running in this clone already" \

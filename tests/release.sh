@@ -20,14 +20,14 @@
 # - no zip, and a message that names the fault, for a tree that git's
 #   configuration or bits hide changes in or export otherwise, a tag at HEAD
 #   that is not the version's or not annotated, a version that the version
-#   resource cannot hold, a system other than Debian 12 or 13, misspelt
-#   variables or one set but empty, a misnamed key file, a wrong password or
-#   PIN (not shown), an expired certificate, a PKCS#12 file without its
-#   intermediate, also with the intermediate given among the roots, a TLS
-#   server's certificate, a timestamp server under no root given, a full
-#   TMPDIR, osslsigncode failing as a full disk makes it fail, the project
-#   kept as a folder of a larger repository, and a release started while
-#   another runs in the clone (which still makes its zip);
+#   resource cannot hold, a snapshot in a shallow clone, a system other than
+#   Debian 12 or 13, misspelt variables or one set but empty, a misnamed key
+#   file, a wrong password or PIN (not shown), an expired certificate, a
+#   PKCS#12 file without its intermediate, also with the intermediate given
+#   among the roots, a TLS server's certificate, a timestamp server under no
+#   root given, a full TMPDIR, osslsigncode failing as a full disk makes it
+#   fail, the project kept as a folder of a larger repository, and a release
+#   started while another runs in the clone (which still makes its zip);
 # - interrupted while a timestamp server is silent, an end at once, with no
 #   zip and nothing left running.
 # WORK_DIR keeps the repository, the keys, the unsigned release, the
@@ -258,6 +258,10 @@ again="$work/it's a 副本"
 step "clone the repository" git clone -q "$repository" "$again"
 crlf="$work/autocrlf"
 step "clone the repository with core.autocrlf=true" git clone -q -c core.autocrlf=true "$repository" "$crlf"
+# A shallow clone, which only a URL makes; git decodes its % escapes.
+shallow="$work/shallow"
+step "clone the repository, shallow" \
+    git clone -q --depth 1 "file://$(printf '%s' "$repository" | sed 's/%/%25/g')" "$shallow"
 # A commit of the same tree, on a branch of its own, in a clone: released
 # first as it comes, a snapshot, kept in WORK_DIR/tagged-later; then tagged
 # by its row, after those that need no tag of the version.
@@ -510,6 +514,8 @@ row refused "of a version of two numbers" "the version 1.1 in project() is not t
 row refused "of a version with a number over 65535" "the version 1.0.70000 in project() is not three numbers" \
     with_version 1.0.70000
 row refused "of a version of four numbers" "the version 2.0.0.1 in project() is not three numbers" with_version 2.0.0.1
+row refused "of a snapshot in a shallow clone" "this clone is shallow, so it cannot count the commit's history" \
+    "$shallow/scripts/release"
 if [ "$(id -u)" -eq 0 ]; then
     row refused "on Ubuntu" "/etc/os-release says ID=ubuntu and VERSION_ID=24.04" \
         on_system "$work/os-release-ubuntu" "$release"

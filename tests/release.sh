@@ -1,32 +1,44 @@
 #!/bin/sh
 # The release as a maintainer makes it, in a repository of the source made
 # in the test's folder:
-#   release.sh SOURCE_DIR WORK_DIR NAME
-# One table of releases, each made as a maintainer might, and what each must
-# give:
+#   release.sh SOURCE_DIR WORK_DIR VERSION
+# VERSION is the project's. One table of releases, each made as a
+# maintainer might, and what each must give:
+# - the first release, of a commit without a tag, a snapshot: named so in
+#   its zip's name, its record and the program's version strings;
 # - the very zip of the first release: from another folder, under another
 #   umask and time zone, in a clone with core.autocrlf=true, with the build
 #   and zip variables of the environment set, and by another user;
+# - a release of the same tree at the annotated tag vVERSION, named for the
+#   version alone;
 # - a signature made with a PKCS#12 file or a key on a SoftHSM2 token,
 #   timestamped by a local RFC 3161 server, that verifies against a
 #   throwaway root with a SHA-256 digest and leaves the unsigned bytes
 #   beneath, for the key's own certificate whatever the chain's order, also
-#   with a password file written on Windows;
+#   with a password file written on Windows, with an empty password given
+#   either way, and with the files named from the folder it is started in;
 # - no zip, and a message that names the fault, for a tree that git's
-#   configuration or bits hide changes in or export otherwise, misspelt
-#   variables, a misnamed key file, a wrong password or PIN (not shown), an
-#   expired certificate, a PKCS#12 file without its intermediate, also with
-#   the intermediate given among the roots, a TLS server's certificate, and
-#   a timestamp server under no root given;
+#   configuration or bits hide changes in or export otherwise, a tag at HEAD
+#   that is not the version's or not annotated, a version that the version
+#   resource cannot hold, a snapshot in a shallow clone, a system other than
+#   Debian 12 or 13, misspelt variables or one set but empty, a misnamed key
+#   file, a wrong password or PIN (not shown), an expired certificate, a
+#   PKCS#12 file without its intermediate, also with the intermediate given
+#   among the roots, a TLS server's certificate, a timestamp server under no
+#   root given, a full TMPDIR, osslsigncode failing as a full disk makes it
+#   fail, the project kept as a folder of a larger repository, and a release
+#   started while another runs in the clone (which still makes its zip);
 # - interrupted while a timestamp server is silent, an end at once, with no
 #   zip and nothing left running.
-# WORK_DIR keeps the repository, the keys, the unsigned release and the
-# signed ones, which the package, signed_report, signature_status and
-# verify_release tests check.
+# WORK_DIR keeps the repository, the keys, the unsigned release, the
+# tagged one, a snapshot of the tagged commit made before it was tagged, and
+# the signed ones, which the package, signed_report, signature_status and
+# verify_release tests check; and in WORK_DIR/name the name of the first
+# release, which every release of its commit has.
 set -eu
 source=$1
 work=$2
-name=$3
+version=$3
 rm -rf "$work"
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
@@ -56,6 +68,11 @@ export GIT_AUTHOR_NAME=secstatus GIT_AUTHOR_EMAIL=secstatus@example.org GIT_AUTH
 export GIT_COMMITTER_NAME=secstatus GIT_COMMITTER_EMAIL=secstatus@example.org GIT_COMMITTER_DATE=@1766000000
 step "make a repository of the source" sh -c 'cd "$1" && git -c init.defaultBranch=main init -q &&
                                               git add -A && git commit -q -m "The source under test"' sh "$repository"
+# The commit has no tag, so its release is a snapshot: the version, the
+# number of commits in its history and its own first 12 hex digits.
+snapshot=$version-dev.1+g$(git -C "$repository" rev-parse HEAD | cut -c 1-12)
+name=secstatus-$snapshot-win64
+echo "$name" >"$work/name"
 zip="$repository/build/release/$name.zip"
 
 # The first release, which the others must give byte for byte.
@@ -63,6 +80,12 @@ step "make the release" "$repository/scripts/release"
 mkdir "$work/unsigned"
 cp "$zip" "$zip.sha256" "$work/unsigned/"
 unzip -qq "$zip" secstatus.exe -d "$work/unsigned"
+# Its record's heading and both version strings (FileVersion and
+# ProductVersion, UTF-16) name the snapshot.
+unzip -p "$zip" BUILD.txt | head -n 1 | grep -q "^secstatus $snapshot, built from commit " ||
+    fail "the first release's record does not name the snapshot $snapshot: $(unzip -p "$zip" BUILD.txt | head -n 1)"
+[ "$(strings -e l "$work/unsigned/secstatus.exe" | grep -c -x -F "$snapshot")" -eq 2 ] ||
+    fail "the first release's version strings do not name the snapshot $snapshot: $(strings -e l "$work/unsigned/secstatus.exe" | grep -F "$version")"
 
 # A throwaway root, with an intermediate that signs the code-signing key, so
 # that a signature verifies only when it carries the chain; and a timestamp
@@ -132,6 +155,12 @@ step "make the expired PKCS#12 file" openssl pkcs12 -export -in "$pki/expired.pe
 step "make the PKCS#12 file without its intermediate" openssl pkcs12 -export -in "$pki/signer.pem" \
     -inkey "$pki/signer.key" -passout "file:$pki/password" -out "$pki/alone.p12"
 printf 'a pass phrase\r\n' >"$pki/password-crlf"
+# A PKCS#12 file with an empty password, and an empty password file.
+step "make the PKCS#12 file with an empty password" openssl pkcs12 -export -in "$pki/signer.pem" \
+    -inkey "$pki/signer.key" -certfile "$pki/intermediate.pem" -passout pass: -out "$pki/empty.p12"
+: >"$pki/empty-password"
+# The token's PIN in a file.
+printf '4321\n' >"$pki/pin"
 
 # The same key on a software token in the test's folder.
 export SOFTHSM2_CONF="$pki/softhsm2.conf"
@@ -229,6 +258,25 @@ again="$work/it's a 副本"
 step "clone the repository" git clone -q "$repository" "$again"
 crlf="$work/autocrlf"
 step "clone the repository with core.autocrlf=true" git clone -q -c core.autocrlf=true "$repository" "$crlf"
+# A shallow clone, which only a URL makes; git decodes its % escapes.
+shallow="$work/shallow"
+step "clone the repository, shallow" \
+    git clone -q --depth 1 "file://$(printf '%s' "$repository" | sed 's/%/%25/g')" "$shallow"
+# A commit of the same tree, on a branch of its own, in a clone: released
+# first as it comes, a snapshot, kept in WORK_DIR/tagged-later; then tagged
+# by its row, after those that need no tag of the version.
+tagged="$work/tagged clone"
+tagged_commit=$(git -C "$repository" commit-tree -m "secstatus $version" "HEAD^{tree}")
+git -C "$repository" branch release "$tagged_commit"
+step "clone the release branch" git clone -q -b release "$repository" "$tagged"
+step "make the release of the commit to tag" "$tagged/scripts/release"
+mkdir "$work/tagged-later"
+cp "$tagged/build/release/secstatus-$version-dev.1+g$(echo "$tagged_commit" | cut -c 1-12)-win64.zip" "$work/tagged-later/"
+at_tag() { # COMMAND...
+    git -C "$repository" tag -a -m "secstatus $version" "v$version" "$tagged_commit"
+    git -C "$tagged" fetch -q origin tag "v$version"
+    "$@"
+}
 
 # What a signed release must be: signed for the key's own certificate, with
 # SHA-256 digests, as the signature says; verifying against the root and
@@ -287,10 +335,76 @@ interrupted() { # PROGRAM [ARGUMENT...]
     return "$status"
 }
 
+# A release of a commit of the project with VERSION in project(), made on
+# the first release's and taken back after.
+with_version() { # VERSION
+    in_tree "sed -i 's/^project(secstatus VERSION $version /project(secstatus VERSION $1 /' CMakeLists.txt &&
+             git commit -q -a -m 'Version $1'" 'git reset -q --hard HEAD~1'
+}
+# As root: the command on a system whose os-release is FILE, in a mount
+# namespace of its own.
+on_system() { # FILE COMMAND...
+    unshare --mount --propagation private sh -c 'mount --bind "$1" /etc/os-release && shift && exec "$@"' sh "$@"
+}
+printf 'ID=ubuntu\nVERSION_ID="24.04"\nVERSION="24.04.1 LTS (Noble Numbat)"\n' >"$work/os-release-ubuntu"
+printf 'ID=debian\nPRETTY_NAME="Debian GNU/Linux trixie/sid"\nVERSION_CODENAME=trixie\n' >"$work/os-release-sid"
+# As root, for sh -c FOLDER COMMAND...: the command with TMPDIR on a small
+# tmpfs, full, mounted on FOLDER in a mount namespace of its own.
+mkdir "$work/full-tmp"
+full_tmpdir='folder=$1 && shift && mount -t tmpfs -o size=64k tmpfs "$folder" &&
+    { head -c 1048576 /dev/zero >"$folder/filler" 2>/dev/null || true; } && TMPDIR=$folder && export TMPDIR && exec "$@"'
+# osslsigncode failing as a full disk makes it fail, with status 255, once
+# it adds the timestamp.
+failing="$work/failing"
+mkdir "$failing"
+printf '#!/bin/sh\n[ "$1" != add ] || { echo "Failed to write the file: No space left on device" >&2; exit 255; }\nexec %s "$@"\n' \
+    "$(command -v osslsigncode)" >"$failing/osslsigncode"
+chmod +x "$failing/osslsigncode"
+# The project as a folder of a larger repository.
+larger="$work/larger"
+mkdir -p "$larger/secstatus"
+git -C "$repository" archive HEAD | tar -x -C "$larger/secstatus"
+step "make the larger repository" sh -c 'cd "$1" && git -c init.defaultBranch=main init -q && git add -A &&
+                                         git commit -q -m "A larger repository"' sh "$larger"
+in_larger() {
+    status=0
+    "$larger/secstatus/scripts/release" || status=$?
+    ! ls "$larger/secstatus/build/release/"*.zip* >/dev/null 2>&1 || fail "the release $title left a zip or its checksum"
+    return "$status"
+}
+# A release in the clone in another folder while another runs there: the
+# other is held at its first dpkg-query, well past where a second starts,
+# until the second has ended; then it must make the first release's zip.
+hold="$work/hold"
+mkdir "$hold"
+printf '#!/bin/sh\n: >"$HOLD/held"\nwhile [ ! -e "$HOLD/go" ]; do sleep 0.1; done\nexec %s "$@"\n' \
+    "$(command -v dpkg-query)" >"$hold/dpkg-query"
+chmod +x "$hold/dpkg-query"
+beside_another() { # COMMAND...
+    rm -f "$hold/held" "$hold/go"
+    # In a session of its own, which the test ends with it should it stop.
+    env PATH="$hold:$PATH" HOLD="$hold" setsid "$again/scripts/release" >"$work/first.log" 2>&1 &
+    first=$!
+    servers="$servers -$first"
+    until [ -e "$hold/held" ]; do
+        kill -0 "$first" 2>/dev/null || fail "the release held for $title ended first: $(cat "$work/first.log")"
+        sleep 0.1
+    done
+    # A second that waited for the first would wait for ever.
+    status=0
+    timeout 60 "$@" || status=$?
+    : >"$hold/go"
+    wait "$first" || fail "the release held for $title failed: $(cat "$work/first.log")"
+    cmp "$work/unsigned/$name.zip" "$again/build/release/$name.zip" || fail "the release held for $title differs"
+    return "$status"
+}
+
 # The table. Each row: what the release must give, the case, what that
 # needs, and the command that makes the release. A subject is matched by its
 # common name alone: how a name is printed is OpenSSL's choice.
 #   same FOLDER          the first release's zip, in FOLDER/build/release
+#   tagged FOLDER        a zip named for the version alone, whose version
+#                        strings name it alone, kept in WORK_DIR/tagged
 #   signed KIND          a signature as `signed` checks it, kept in WORK_DIR/KIND
 #   refused SAYING       a failure that says SAYING, shows no secret, and
 #                        leaves no zip or checksum
@@ -308,6 +422,16 @@ row() { # KIND CASE NEEDS COMMAND...
     same)
         step "make the release $title" "$@"
         cmp "$work/unsigned/$name.zip" "$needs/build/release/$name.zip" || fail "the release $title differs"
+        ;;
+    tagged)
+        step "make the release $title" "$@"
+        release_zip="$needs/build/release/secstatus-$version-win64.zip"
+        [ -f "$release_zip" ] || fail "the release $title made no secstatus-$version-win64.zip: $(ls "$needs/build/release")"
+        mkdir "$work/tagged"
+        cp "$release_zip" "$release_zip.sha256" "$work/tagged/"
+        unzip -qq "$release_zip" secstatus.exe -d "$work/tagged"
+        [ "$(strings -e l "$work/tagged/secstatus.exe" | grep -c -x -F "$version")" -eq 2 ] ||
+            fail "the release $title: its version strings are not $version: $(strings -e l "$work/tagged/secstatus.exe" | grep -F "$version")"
         ;;
     signed)
         step "sign $title" "$@"
@@ -354,6 +478,18 @@ row signed "with the token, the chain given intermediate first" reversed \
     with_token SECSTATUS_SIGN_CERTS="$pki/reversed.pem" SECSTATUS_SIGN_PASSWORD=4321 "$release"
 row signed "with a password file written on Windows (CRLF)" crlf \
     with_pkcs12 SECSTATUS_SIGN_PASSWORD_FILE="$pki/password-crlf" "$release"
+row signed "with an empty password" empty-password \
+    with_pkcs12 SECSTATUS_SIGN_PKCS12="$pki/empty.p12" SECSTATUS_SIGN_PASSWORD= "$release"
+row signed "with an empty password file" empty-password-file \
+    with_pkcs12 SECSTATUS_SIGN_PKCS12="$pki/empty.p12" SECSTATUS_SIGN_PASSWORD_FILE="$pki/empty-password" "$release"
+row signed "with the PKCS#12 file, roots and password file named from the folder it is started in" relative \
+    sh -c 'cd "$1/.." && exec env SECSTATUS_SIGN_PKCS12=pki/signer.p12 SECSTATUS_SIGN_ROOTS=./pki/root.pem \
+           SECSTATUS_SIGN_PASSWORD_FILE=pki/password SECSTATUS_SIGN_TIMESTAMP_URL="$2" "$3"' sh "$pki" "$timestamp_url" "$release"
+row signed "with the token's certificates and PIN file named from the folder it is started in" relative-token \
+    sh -c 'cd "$1" && exec env SECSTATUS_SIGN_PKCS11_KEY="pkcs11:token=secstatus;object=signer" \
+           SECSTATUS_SIGN_PKCS11_MODULE=/usr/lib/softhsm/libsofthsm2.so SECSTATUS_SIGN_CERTS=chain.pem \
+           SECSTATUS_SIGN_ROOTS=root.pem SECSTATUS_SIGN_PASSWORD_FILE=pin SECSTATUS_SIGN_TIMESTAMP_URL="$2" "$3"' \
+    sh "$pki" "$timestamp_url" "$release"
 row refused "of a tree with a change" "the tree has uncommitted changes" \
     in_tree 'echo "// changed" >>src/main.cpp' 'git checkout -q src/main.cpp'
 row refused "of a tree with a change staged" "the tree has uncommitted changes" \
@@ -370,6 +506,28 @@ row refused "of a tree with an untracked file in .git/info/exclude" "the tree ha
     'rm .git/info/exclude src/extra.cpp'
 row refused "of a tree with line ends set in .git/info/attributes" "info/attributes may give the commit's files" \
     in_tree 'mkdir -p .git/info && echo "* eol=crlf" >.git/info/attributes' 'rm .git/info/attributes'
+row refused "with a tag at HEAD that is not the version's" "the tag v9.9.9 at HEAD is not v$version" \
+    in_tree 'git tag -a -m "secstatus 9.9.9" v9.9.9' 'git tag -d v9.9.9'
+row refused "with the version's tag at HEAD a lightweight one" "the tag v$version at HEAD is a lightweight tag" \
+    in_tree "git tag v$version" "git tag -d v$version"
+row refused "of a version of two numbers" "the version 1.1 in project() is not three numbers" with_version 1.1
+row refused "of a version with a number over 65535" "the version 1.0.70000 in project() is not three numbers" \
+    with_version 1.0.70000
+row refused "of a version of four numbers" "the version 2.0.0.1 in project() is not three numbers" with_version 2.0.0.1
+row refused "of a snapshot in a shallow clone" "this clone is shallow, so it cannot count the commit's history" \
+    "$shallow/scripts/release"
+if [ "$(id -u)" -eq 0 ]; then
+    row refused "on Ubuntu" "/etc/os-release says ID=ubuntu and VERSION_ID=24.04" \
+        on_system "$work/os-release-ubuntu" "$release"
+    row refused "on Debian testing or sid" "/etc/os-release says ID=debian and no VERSION_ID" \
+        on_system "$work/os-release-sid" "$release"
+else
+    echo "skipped: the releases on Ubuntu and on Debian sid, whose os-release needs root to be mounted"
+fi
+row refused "with a misspelt prefix" "SECSTATUS_SIGNING_PKCS12 is not a name the release knows" \
+    env SECSTATUS_SIGNING_PKCS12="$pki/signer.p12" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
+row refused "with the timestamp server's variable set but empty" "SECSTATUS_SIGN_TIMESTAMP_URL is set but empty" \
+    with_pkcs12 SECSTATUS_SIGN_TIMESTAMP_URL= SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
 row refused "with a misspelt variable" "SECSTATUS_SIGN_TIMESTAMP is not a name the release knows" \
     with_pkcs12 env -u SECSTATUS_SIGN_TIMESTAMP_URL SECSTATUS_SIGN_TIMESTAMP="$timestamp_url" \
     SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
@@ -394,6 +552,20 @@ row refused "with a TLS server's key, the chain given intermediate first" \
     with_token SECSTATUS_SIGN_CERTS="$pki/server-reversed.pem" SECSTATUS_SIGN_PASSWORD=4321 "$release"
 row refused "with a timestamp by a server under no root given" "the timestamp by $stranger_url does not verify" \
     with_pkcs12 SECSTATUS_SIGN_TIMESTAMP_URL="$stranger_url" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
+if [ "$(id -u)" -eq 0 ]; then
+    row refused "with a full TMPDIR" "sign: the scratch folder's file system is full: $work/full-tmp (TMPDIR) has 0 KiB free" \
+        with_pkcs12 SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" \
+        unshare --mount --propagation private sh -c "$full_tmpdir" sh "$work/full-tmp" "$release"
+else
+    echo "skipped: the release with a full TMPDIR, whose file system needs root to be mounted"
+fi
+row refused "with osslsigncode ending with status 255 as it timestamps" "the timestamp server at $timestamp_url gave no timestamp" \
+    with_pkcs12 PATH="$failing:$PATH" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
+row refused "of the project kept as a folder of a larger repository" \
+    "release: the project is a folder of the repository at $larger; a release is made from a repository of its own" in_larger
+row refused "started while another runs in the clone" "a release is running in this clone already" \
+    beside_another "$again/scripts/release"
+row tagged "at the annotated tag v$version, of a commit of the same tree" "$tagged" at_tag "$tagged/scripts/release"
 row interrupted "interrupted while the timestamp server is silent" - \
     env SECSTATUS_SIGN_PKCS12="$pki/signer.p12" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" \
     SECSTATUS_SIGN_ROOTS="$pki/root.pem" SECSTATUS_SIGN_TIMESTAMP_URL="$silent_url" "$release"

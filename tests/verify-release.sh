@@ -1,15 +1,17 @@
 #!/bin/sh
 # The reviewer's check, scripts/verify-release, against the release test's
 # zips and zips made here to fool it:
-#   verify-release.sh RELEASE_WORK_DIR WORK_DIR NAME
-# It accepts the unsigned release and the two signed ones, naming the signer;
+#   verify-release.sh RELEASE_WORK_DIR WORK_DIR
+# It accepts the unsigned release and the two signed ones, naming the signer,
+# the tagged release, and the snapshot of its commit made before the tag;
 # it refuses each hostile zip of the table with a message that names the
 # entry or the fault, showing no byte of the record that could steer the
 # terminal, and unpacking nothing past its bound.
 set -eu
 release=$1
 work=$2
-name=$3
+# The first release's name, as the release test found it.
+name=$(cat "$release/name")
 repository="$release/repository"
 pki="$release/pki"
 rm -rf "$work"
@@ -36,7 +38,15 @@ done
 grep -q '^signature: made for this secstatus.exe, with SHA256 digests$' "$log" &&
     grep -q '^signature: by /CN=secstatus test signer, issued by /CN=secstatus test intermediate, timestamped ' "$log" ||
     fail "the verdict on a signed release does not say who signed it: $(cat "$log")"
-echo "verify-release: accepts the unsigned and the two signed releases"
+# The tagged release and the snapshot of its commit, rebuilt each as it is,
+# though the tag is now at the commit of both.
+tagged=$(git -C "$repository" rev-parse release)
+for kind in tagged tagged-later; do
+    step "verify the $kind release" "$repository/scripts/verify-release" "$release/$kind/"*.zip
+    grep -q "is what commit $tagged (on branch release, tag v[0-9.]*) builds here\$" "$log" ||
+        fail "the $kind release's verdict does not name its commit, branch and tag: $(cat "$log")"
+done
+echo "verify-release: accepts the unsigned and the two signed releases, the tagged one and a snapshot tagged later"
 
 # The hostile zips, each made from a release's files in a folder of its own
 # and zipped by the release's own scripts/pack, unless it says otherwise.

@@ -1,7 +1,7 @@
 #!/bin/sh
 # The verifier as it stands against an earlier release, made before the
 # toolchain list, the record's lines and the zip's folder changed:
-#   verify-earlier-release.sh SOURCE_DIR WORK_DIR NAME
+#   verify-earlier-release.sh SOURCE_DIR WORK_DIR
 # In a repository of the source, the first commit writes the record as the
 # first releases did ("SHA-256 of secstatus.exe:"), without zip in its
 # toolchain, and puts its zip in build/windows, as 29941f9 did; the second
@@ -10,7 +10,6 @@
 set -eu
 source=$1
 work=$2
-name=$3
 rm -rf "$work"
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
@@ -39,7 +38,10 @@ step "commit the earlier release's source" sh -c 'cd "$1" && git -c init.default
     git add -A && git commit -q -m "The earlier release"' sh "$repository"
 first=$(git -C "$repository" rev-parse HEAD)
 step "make the earlier release" "$repository/scripts/release"
-cp "$repository/build/windows/$name.zip" "$work/"
+set -- "$repository"/build/windows/secstatus-*-win64.zip
+[ $# -eq 1 ] && [ -f "$1" ] || fail "the earlier release left no one zip in build/windows: $*"
+name=$(basename "$1" .zip)
+cp "$1" "$work/"
 unzip -p "$work/$name.zip" BUILD.txt | grep -q '^SHA-256 of secstatus.exe:' || fail "the earlier record is not of its form"
 
 export GIT_COMMITTER_DATE=@1766000000

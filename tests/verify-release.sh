@@ -39,10 +39,12 @@ grep -q '^signature: made for this secstatus.exe, with SHA256 digests$' "$log" &
     grep -q '^signature: by /CN=secstatus test signer, issued by /CN=secstatus test intermediate, timestamped ' "$log" ||
     fail "the verdict on a signed release does not say who signed it: $(cat "$log")"
 # The tagged release and the snapshot of its commit, rebuilt each as it is,
-# though the tag is now at the commit of both.
+# though the tag is now at the commit of both; verified, as a reviewer
+# would, in a checkout of the tagged commit, whose history alone is built.
 tagged=$(git -C "$repository" rev-parse release)
+step "check out the tagged release" git clone -q -b release "$repository" "$work/tagged-checkout"
 for kind in tagged tagged-later; do
-    step "verify the $kind release" "$repository/scripts/verify-release" "$release/$kind/"*.zip
+    step "verify the $kind release" "$work/tagged-checkout/scripts/verify-release" "$release/$kind/"*.zip
     grep -q "is what commit $tagged (on branch release, tag v[0-9.]*) builds here\$" "$log" ||
         fail "the $kind release's verdict does not name its commit, branch and tag: $(cat "$log")"
 done
@@ -198,10 +200,10 @@ make_fork() {
         git -c user.name=someone -c user.email=someone@example.org commit-tree -m "Someone's fork" FETCH_HEAD^{tree})
     git -C "$fork" branch main "$other"
     GIT_COMMITTER_DATE=@1766000000 git -C "$fork" -c user.name=someone -c user.email=someone@example.org \
-        tag -a -m "secstatus 1.0.0" v1.0.0 "$other"
+        tag -a -m "secstatus 9.9.9" v9.9.9 "$other"
     git -C "$repository" remote add fork "$fork"
     git -C "$repository" fetch -q fork
-    [ "$(git -C "$repository" rev-parse refs/tags/v1.0.0^{commit})" = "$other" ] || fail "the fork's tag was not fetched"
+    [ "$(git -C "$repository" rev-parse refs/tags/v9.9.9^{commit})" = "$other" ] || fail "the fork's tag was not fetched"
     sed -i "1s/$commit/$other/" "$work/fork/BUILD.txt"
     pack fork
 }

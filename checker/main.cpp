@@ -3,7 +3,9 @@
 // output and what is wrong on standard error, every outside text through
 // ShowText, and ends with 0 when all is well, 1 when something is wrong and
 // 2 when it was called wrongly.
+#include "chain.h"
 #include "show.h"
+#include "signature.h"
 
 #include <cstdio>
 #include <cstring>
@@ -30,6 +32,8 @@ struct Command {
 
 const Command commands[] = {
     {"show", Show},
+    {"signature", SignatureCommand},
+    {"chain", ChainCommand},
 };
 
 } // namespace

@@ -42,10 +42,10 @@ bool ReadCertificateTable(std::string_view file, PeFile *pe, std::string *why)
     if (!ReadDer(table.substr(8), &der) || der.tag != 0x30 || der.whole.size() > length - 8)
         return Fail(why, "its certificate holds no signature in DER within its length");
     const std::string_view padding = table.substr(8 + der.whole.size());
-    if (padding.size() > 7)
-        return Fail(why, "its certificate table holds more than 7 bytes after the signature");
     if (padding.find_first_not_of('\0') != std::string_view::npos)
         return Fail(why, "its certificate table holds bytes other than zeros after the signature");
+    if (padding.size() > 7)
+        return Fail(why, "its certificate table holds more than 7 bytes after the signature");
     pe->signature = der.whole;
     return true;
 }

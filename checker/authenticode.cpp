@@ -73,6 +73,8 @@ const ASN1_TYPE *SignedAttribute(PKCS7_SIGNER_INFO *info, int type)
 // order they came, made by KEY with MD and the scheme the signer names.
 bool SignedByKey(PKCS7_SIGNER_INFO *info, EVP_PKEY *key, const EVP_MD *md)
 {
+    if (!key) // a certificate whose key cannot be read
+        return false;
     int digest = OBJ_obj2nid(info->digest_alg->algorithm);
     int scheme = OBJ_obj2nid(info->digest_enc_alg->algorithm);
     if (!OBJ_find_sigid_algs(scheme, &digest, &scheme) && scheme != NID_rsaEncryption &&
@@ -116,8 +118,9 @@ bool OnlyTheChain(STACK_OF(X509) * certificates, X509 *signer, const std::string
         X509 *above = nullptr;
         for (int i = 0; i < count && !above; i++) {
             X509 *candidate = sk_X509_value(certificates, i);
-            if (!on_chain[i] && X509_check_issued(candidate, below) == X509_V_OK &&
-                X509_verify(below, X509_get0_pubkey(candidate)) == 1) {
+            EVP_PKEY *key = X509_get0_pubkey(candidate);
+            if (!on_chain[i] && key && X509_check_issued(candidate, below) == X509_V_OK &&
+                X509_verify(below, key) == 1) {
                 on_chain[i] = true;
                 above = candidate;
             }

@@ -89,7 +89,8 @@ bool CheckKeyChain(EVP_PKEY *key, STACK_OF(X509) * given, STACK_OF(X509) * named
 {
     X509 *signer = nullptr;
     for (int i = 0; i < sk_X509_num(given) && !signer; i++) {
-        if (EVP_PKEY_eq(X509_get0_pubkey(sk_X509_value(given, i)), key) == 1)
+        const EVP_PKEY *public_key = X509_get0_pubkey(sk_X509_value(given, i));
+        if (public_key && EVP_PKEY_eq(public_key, key) == 1)
             signer = sk_X509_value(given, i);
     }
     if (!signer)

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+
 namespace {
 
 struct Case {
@@ -290,6 +293,10 @@ class SignatureTest : public testing::TestWithParam<Case> {};
 TEST_P(SignatureTest, IsAcceptedOrRefusedByName)
 {
     const std::string file = GetParam().program();
+    // The fuzz target's seeds are these programs, written once by
+    // CHECKER_WRITE_CORPUS=checker/tests/corpus/signature checker_test.
+    if (const char *corpus = std::getenv("CHECKER_WRITE_CORPUS"))
+        std::ofstream(std::string(corpus) + "/" + GetParam().title, std::ios::binary) << file;
     Certificates roots(sk_X509_new_null());
     if (GetParam().root) {
         X509_up_ref(GetParam().root->certificate.get());

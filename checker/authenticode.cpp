@@ -229,10 +229,14 @@ bool CheckTimestamp(Signature *signature, std::string *why)
     const int count = X509at_get_attr_count(info->unauth_attr);
     if (count <= 0)
         return true;
+    for (int i = 0; i < count; i++) {
+        const std::string oid = Oid(X509_ATTRIBUTE_get0_object(X509at_get_attr(info->unauth_attr, i)));
+        if (oid != rfc3161_token)
+            return Fail(why, "its signature carries unsigned data beside its timestamp (" + oid + ")");
+    }
+    if (count > 1)
+        return Fail(why, "its signature carries " + std::to_string(count) + " timestamps, not one");
     X509_ATTRIBUTE *attribute = X509at_get_attr(info->unauth_attr, 0);
-    const std::string oid = Oid(X509_ATTRIBUTE_get0_object(attribute));
-    if (count > 1 || oid != rfc3161_token)
-        return Fail(why, "its signature carries unsigned data beside its timestamp (" + oid + ")");
     const ASN1_TYPE *value = X509_ATTRIBUTE_count(attribute) == 1 ? X509_ATTRIBUTE_get0_type(attribute, 0) : nullptr;
     if (!value || value->type != V_ASN1_SEQUENCE)
         return Fail(why, "its timestamp is not one RFC 3161 token");

@@ -284,8 +284,11 @@ void AddUnsignedAttribute(PKCS7 *signature, const char *oid, const std::string &
     X509_ATTRIBUTE *attribute =
         X509_ATTRIBUTE_create_by_OBJ(nullptr, type.get(), V_ASN1_SEQUENCE,
                                      reinterpret_cast<const unsigned char *>(der.data()), static_cast<int>(der.size()));
-    Check(attribute && X509at_add1_attr(&info->unauth_attr, attribute), "add an unsigned attribute");
-    X509_ATTRIBUTE_free(attribute);
+    // Pushed as it is: X509at_add1_attr refuses a second of a type.
+    if (!info->unauth_attr)
+        info->unauth_attr = sk_X509_ATTRIBUTE_new_null();
+    Check(attribute && info->unauth_attr && sk_X509_ATTRIBUTE_push(info->unauth_attr, attribute),
+          "add an unsigned attribute");
 }
 
 void AddTimestamp(PKCS7 *signature, PKCS7 *token)

@@ -149,6 +149,14 @@ const Case cases[] = {
          });
      },
      nullptr, kRefused, "its signature carries unsigned data beside its timestamp (1.3.6.1.4.1.42921.1.2.1)"},
+    {"TwoTimestamps",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->timestamp = true;
+             recipe->change = [](PKCS7 *signature) { AddTimestamp(signature, Timestamp(ValueOf(signature)).get()); };
+         });
+     },
+     nullptr, kRefused, "its signature carries 2 timestamps, not one"},
     {"PayloadCertificate",
      [] {
          return With([](Recipe *recipe) {

@@ -3,8 +3,10 @@
 // output and what is wrong on standard error, every outside text through
 // ShowText, and ends with 0 when all is well, 1 when something is wrong and
 // 2 when it was called wrongly.
+#include "chain.h"
 #include "record.h"
 #include "show.h"
+#include "signature.h"
 #include "zip_check.h"
 
 #include <cstdio>
@@ -31,9 +33,8 @@ struct Command {
 };
 
 const Command commands[] = {
-    {"show", Show},
-    {"zip", ZipCommand},
-    {"record", RecordCommand},
+    {"show", Show},          {"zip", ZipCommand}, {"record", RecordCommand}, {"signature", SignatureCommand},
+    {"chain", ChainCommand},
 };
 
 } // namespace

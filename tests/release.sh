@@ -24,7 +24,8 @@
 #   Debian 12 or 13, misspelt variables or one set but empty, a misnamed key
 #   file, a wrong password or PIN (not shown), an expired certificate, a
 #   PKCS#12 file without its intermediate, also with the intermediate given
-#   among the roots, a TLS server's certificate, a timestamp server under no
+#   among the roots, one that carries another CA's root, a chain through an
+#   issuing CA for TLS alone, a TLS server's certificate, a timestamp server under no
 #   root given, a full TMPDIR, osslsigncode failing as a full disk makes it
 #   fail, the project kept as a folder of a larger repository, and a release
 #   started while another runs in the clone (which still makes its zip);
@@ -74,6 +75,10 @@ snapshot=$version-dev.1+g$(git -C "$repository" rev-parse HEAD | cut -c 1-12)
 name=secstatus-$snapshot-win64
 echo "$name" >"$work/name"
 zip="$repository/build/release/$name.zip"
+# The release checker, which scripts/sign builds when it is not there, and
+# tests/verify-release.sh's forger: built once, before any release.
+step "build the release checker" sh -c 'cd "$1" && cmake --preset checker && cmake --build --preset checker' \
+    sh "$repository"
 
 # The first release, which the others must give byte for byte.
 step "make the release" "$repository/scripts/release"
@@ -150,6 +155,21 @@ misissue expired "basicConstraints=CA:FALSE;keyUsage=critical,digitalSignature;e
 cat "$pki/intermediate.pem" "$pki/signer.pem" >"$pki/reversed.pem"
 cat "$pki/intermediate.pem" "$pki/server.pem" >"$pki/server-reversed.pem"
 cat "$pki/root.pem" "$pki/intermediate.pem" >"$pki/root-and-intermediate.pem"
+# A PKCS#12 file that also carries another CA's root, as a staging key or an
+# export of every certificate would; and a chain through an issuing CA for
+# TLS servers and clients alone.
+step "make another CA's root" openssl req -x509 -newkey rsa:2048 -nodes -keyout "$pki/other-root.key" \
+    -out "$pki/other-root.pem" -days 2 -subj "/CN=secstatus test other root" \
+    -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign
+cat "$pki/intermediate.pem" "$pki/other-root.pem" >"$pki/with-other-root.pem"
+step "make the PKCS#12 file with another CA's root" openssl pkcs12 -export -in "$pki/signer.pem" \
+    -inkey "$pki/signer.key" -certfile "$pki/with-other-root.pem" -passout "file:$pki/password" \
+    -out "$pki/other-root.p12"
+issue tls-intermediate root "basicConstraints=critical,CA:TRUE,pathlen:0;keyUsage=critical,keyCertSign,cRLSign;extendedKeyUsage=serverAuth,clientAuth"
+issue tls-signer tls-intermediate "basicConstraints=CA:FALSE;keyUsage=critical,digitalSignature;extendedKeyUsage=codeSigning"
+step "make the PKCS#12 file under the TLS issuing CA" openssl pkcs12 -export -in "$pki/tls-signer.pem" \
+    -inkey "$pki/tls-signer.key" -certfile "$pki/tls-intermediate.pem" -passout "file:$pki/password" \
+    -out "$pki/tls-signer.p12"
 step "make the expired PKCS#12 file" openssl pkcs12 -export -in "$pki/expired.pem" -inkey "$pki/signer.key" \
     -certfile "$pki/intermediate.pem" -passout "file:$pki/password" -out "$pki/expired.p12"
 step "make the PKCS#12 file without its intermediate" openssl pkcs12 -export -in "$pki/signer.pem" \
@@ -282,9 +302,11 @@ at_tag() { # COMMAND...
 # SHA-256 digests, as the signature says; verifying against the root and
 # timestamped; the unsigned bytes beneath.
 signed() { # KIND
-    grep -q '^signed .* for subject=.*secstatus test signer$' "$log" ||
+    grep -q '^signed secstatus.exe for subject=CN=secstatus test signer$' "$log" ||
         fail "the release $title named another signer: $(cat "$log")"
     mkdir "$work/$1"
+    # The signer as the release named it, which the verdict must repeat.
+    sed -n 's/^signed secstatus.exe for subject=//p' "$log" >"$work/$1/subject"
     cp "$zip" "$work/$1/"
     unzip -qq "$zip" secstatus.exe -d "$work/$1"
     osslsigncode verify -CAfile "$pki/root.pem" -TSA-CAfile "$pki/root.pem" -in "$work/$1/secstatus.exe" \
@@ -400,8 +422,8 @@ beside_another() { # COMMAND...
 }
 
 # The table. Each row: what the release must give, the case, what that
-# needs, and the command that makes the release. A subject is matched by its
-# common name alone: how a name is printed is OpenSSL's choice.
+# needs, and the command that makes the release. A name is printed by the
+# release checker (ShowName), the same in the release and the verdict.
 #   same FOLDER          the first release's zip, in FOLDER/build/release
 #   tagged FOLDER        a zip named for the version alone, whose version
 #                        strings name it alone, kept in WORK_DIR/tagged
@@ -550,7 +572,8 @@ row refused "with a PKCS#12 file misnamed" "SECSTATUS_SIGN_PKCS12 names '$pki/si
 row refused "with a TLS server's key, the chain given intermediate first" \
     'secstatus test server" is not one for signing code' \
     with_token SECSTATUS_SIGN_CERTS="$pki/server-reversed.pem" SECSTATUS_SIGN_PASSWORD=4321 "$release"
-row refused "with a timestamp by a server under no root given" "the timestamp by $stranger_url does not verify" \
+row refused "with a timestamp by a server under no root given" \
+    'its timestamp: the certificate "CN=secstatus test stranger": self-signed certificate' \
     with_pkcs12 SECSTATUS_SIGN_TIMESTAMP_URL="$stranger_url" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
 if [ "$(id -u)" -eq 0 ]; then
     row refused "with a full TMPDIR" "sign: the scratch folder's file system is full: $work/full-tmp (TMPDIR) has 0 KiB free" \
@@ -566,6 +589,12 @@ row refused "of the project kept as a folder of a larger repository" \
 row refused "started while another runs in the clone" "a release is running in this clone already" \
     beside_another "$again/scripts/release"
 row tagged "at the annotated tag v$version, of a commit of the same tree" "$tagged" at_tag "$tagged/scripts/release"
+row refused "with a PKCS#12 file that carries another CA's root, the organisation's named" \
+    'the certificate "CN=secstatus test other root" in '"$pki/other-root.p12"' is not on the chain of' \
+    with_pkcs12 SECSTATUS_SIGN_PKCS12="$pki/other-root.p12" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
+row refused "with a chain through an issuing CA for TLS servers and clients alone" \
+    'the certificate "CN=secstatus test tls-intermediate" is not one for signing code' \
+    with_pkcs12 SECSTATUS_SIGN_PKCS12="$pki/tls-signer.p12" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
 row interrupted "interrupted while the timestamp server is silent" - \
     env SECSTATUS_SIGN_PKCS12="$pki/signer.p12" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" \
     SECSTATUS_SIGN_ROOTS="$pki/root.pem" SECSTATUS_SIGN_TIMESTAMP_URL="$silent_url" "$release"

@@ -2,8 +2,9 @@
 # The reviewer's check, scripts/verify-release, against the release test's
 # zips and zips made here to fool it:
 #   verify-release.sh RELEASE_WORK_DIR WORK_DIR
-# It accepts the unsigned release and the two signed ones, naming the signer,
-# the tagged release, and the snapshot of its commit made before the tag;
+# It accepts the unsigned release and the two signed ones, naming the signer
+# as the release named it, and with the root given, the chains to it; the
+# tagged release, and the snapshot of its commit made before the tag;
 # it refuses each hostile zip of the table with a message that names the
 # entry or the fault, showing no byte of the record that could steer the
 # terminal, and unpacking nothing past its bound.
@@ -26,6 +27,8 @@ log="$work/step.log"
 commit=$(git -C "$repository" rev-parse HEAD)
 epoch=$(git -C "$repository" log -1 --format=%ct HEAD)
 esc=$(printf '\033')
+# The forger of hostile signatures, which the release test built.
+forge="$repository/build/checker/checker/tests/forge"
 
 # Accepted, with the verdict naming the branch and, when signed, the signer;
 # whatever key, flags and zip options the verifier's environment holds.
@@ -34,10 +37,22 @@ for kind in unsigned pkcs12 pkcs11; do
         "$repository/scripts/verify-release" "$release/$kind/$name.zip"
     grep -q "is what commit $commit (on branch main) builds here\$" "$log" ||
         fail "the $kind release's verdict does not name its commit and branch: $(cat "$log")"
+    # The signer named as the release named it.
+    [ "$kind" = unsigned ] || grep -qxF "signature: by $(cat "$release/$kind/subject")" "$log" ||
+        fail "the $kind release's verdict names its signer otherwise than the release did: $(cat "$log")"
 done
-grep -q '^signature: made for this secstatus.exe, with SHA256 digests$' "$log" &&
-    grep -q '^signature: by /CN=secstatus test signer, issued by /CN=secstatus test intermediate, timestamped ' "$log" ||
+grep -qx 'signature: made for this file, with SHA256 digests' "$log" &&
+    grep -qx 'signature: by CN=secstatus test signer' "$log" &&
+    grep -qx 'signature: issued by CN=secstatus test intermediate' "$log" &&
+    grep -q '^signature: timestamped [0-9-]* [0-9:]* UTC by CN=secstatus test timestamp$' "$log" ||
     fail "the verdict on a signed release does not say who signed it: $(cat "$log")"
+# With the root given, the chains to it, at the timestamp's time.
+step "verify the pkcs12 release against its root" \
+    "$repository/scripts/verify-release" --roots "$pki/root.pem" "$release/pkcs12/$name.zip"
+grep -qx 'signature: chain: CN=secstatus test intermediate' "$log" &&
+    grep -qx 'signature: timestamp chain: CN=secstatus test root' "$log" &&
+    grep -q "^signature: checked at .*, the timestamp's time\$" "$log" ||
+    fail "the verdict against the root does not show the chains: $(cat "$log")"
 # The tagged release and the snapshot of its commit, rebuilt each as it is,
 # though the tag is now at the commit of both; verified, as a reviewer
 # would, in a checkout of the tagged commit, whose history alone is built.
@@ -137,6 +152,51 @@ make_foreign() {
         >/dev/null 2>&1 || true
     mv "$other-attached.exe" "$work/foreign/secstatus.exe"
     pack foreign
+}
+# The same, with the 32-byte digest in its indirect data patched to this
+# program's: no key needed, and only the signature's own cryptography
+# tells.
+make_patched() {
+    unpack patched unsigned
+    other="$work/patched/other"
+    cp "$work/patched/secstatus.exe" "$other.exe"
+    printf 'X' | dd of="$other.exe" bs=1 seek=1024 conv=notrunc 2>/dev/null
+    osslsigncode sign -pkcs12 "$pki/signer.p12" -readpass "$pki/password" -h sha256 \
+        -in "$other.exe" -out "$other-signed.exe" >/dev/null
+    "$forge" patch-digest "$other-signed.exe" "$work/patched/secstatus.exe" "$work/patched/forged.exe"
+    mv "$work/patched/forged.exe" "$work/patched/secstatus.exe"
+    pack patched
+}
+# A second SignerInfo, by the release's key, beside the genuine one.
+make_second_signer() {
+    unpack second_signer pkcs12
+    "$forge" second-signer "$work/second_signer/secstatus.exe" "$pki/signer.key" "$pki/signer.pem" \
+        "$work/second_signer/forged.exe"
+    mv "$work/second_signer/forged.exe" "$work/second_signer/secstatus.exe"
+    pack second_signer
+}
+# The timestamp of the token release's signature on the PKCS#12 one's.
+make_moved_timestamp() {
+    unpack moved_timestamp pkcs12
+    "$forge" move-timestamp "$work/moved_timestamp/secstatus.exe" "$release/pkcs11/secstatus.exe" \
+        "$work/moved_timestamp/forged.exe"
+    mv "$work/moved_timestamp/forged.exe" "$work/moved_timestamp/secstatus.exe"
+    pack moved_timestamp
+}
+# 64 KiB of anything under the timestamp's OID.
+make_payload_attribute() {
+    unpack payload_attribute pkcs12
+    "$forge" payload-attribute "$work/payload_attribute/secstatus.exe" "$work/payload_attribute/forged.exe"
+    mv "$work/payload_attribute/forged.exe" "$work/payload_attribute/secstatus.exe"
+    pack payload_attribute
+}
+# A certificate that is on no chain of the signature's, in its set.
+make_payload_certificate() {
+    unpack payload_certificate pkcs12
+    "$forge" payload-certificate "$work/payload_certificate/secstatus.exe" "$pki/stranger/timestamp.pem" \
+        "$work/payload_certificate/forged.exe"
+    mv "$work/payload_certificate/forged.exe" "$work/payload_certificate/secstatus.exe"
+    pack payload_certificate
 }
 # A second signature nested in the release's.
 make_nested() {
@@ -270,10 +330,15 @@ bomb|secstatus.exe in the zip unpacks to 33554432 bytes: over the bound of 4 MiB
 understated|secstatus.exe in the zip does not unpack to the 1000 bytes of its listing
 disagreeing|is not a consistent zip: its local headers and its central directory disagree
 encrypted|secstatus.exe in the zip is encrypted
-inside|secstatus.exe, the rebuild with the published signature: differs: its certificate table holds 512 bytes more than its signature
+inside|secstatus.exe in the zip: its certificate table holds bytes other than zeros after the signature
 after|secstatus.exe in the zip: 512 bytes after its certificate table
 foreign|secstatus.exe in the zip: its signature was made for another file
-nested|secstatus.exe in the zip does not carry exactly one signature
+patched|secstatus.exe in the zip: its signature's messageDigest attribute is not the digest of its content
+second_signer|secstatus.exe in the zip: its signature has 2 signers, not one
+moved_timestamp|secstatus.exe in the zip: its timestamp was made for another signature
+payload_attribute|secstatus.exe in the zip: its timestamp is not one RFC 3161 token
+payload_certificate|secstatus.exe in the zip: its signature carries a certificate that is not on its signer's chain: "CN=secstatus test stranger"
+nested|secstatus.exe in the zip: its signature carries unsigned data beside its timestamp (1.3.6.1.4.1.311.2.4.1)
 blob|secstatus.exe in the zip: its signature carries unsigned data beside its timestamp
 comment|the whole zip: differs
 heading|BUILD.txt in the zip is not a release's record: line 2 is not 'with no uncommitted changes

@@ -32,10 +32,15 @@ struct Command {
     int (*run)(int argc, char **argv);
 };
 
+// clang-format off
 const Command commands[] = {
-    {"show", Show},          {"zip", ZipCommand}, {"record", RecordCommand}, {"signature", SignatureCommand},
+    {"show", Show},
+    {"zip", ZipCommand},
+    {"record", RecordCommand},
+    {"signature", SignatureCommand},
     {"chain", ChainCommand},
 };
+// clang-format on
 
 } // namespace
 

@@ -11,7 +11,8 @@
 #   and zip variables of the environment set, and by another user;
 # - a release of the same tree at the annotated tag vVERSION, named for the
 #   version alone;
-# - a signature made with a PKCS#12 file or a key on a SoftHSM2 token,
+# - a signature made with a PKCS#12 file or a key on a SoftHSM2 token (also
+#   one that holds no public-key object beside the private key),
 #   timestamped by a local RFC 3161 server, that verifies against a
 #   throwaway root with a SHA-256 digest and leaves the unsigned bytes
 #   beneath, for the key's own certificate whatever the chain's order, also
@@ -190,6 +191,11 @@ step "make the token" softhsm2-util --init-token --free --label secstatus --so-p
 step "convert the key" openssl pkcs8 -topk8 -nocrypt -in "$pki/signer.key" -out "$pki/signer.p8"
 step "put the key on the token" softhsm2-util --import "$pki/signer.p8" --token secstatus --label signer --id 01 \
     --pin 4321
+# And on a second token the private key alone, as many tokens hold a key:
+# no public-key object beside it.
+step "make the token without a public key" softhsm2-util --init-token --free --label bare --so-pin 87654321 --pin 4321
+step "put the private key alone on it" pkcs11-tool --module /usr/lib/softhsm/libsofthsm2.so --token-label bare \
+    --login --pin 4321 --write-object "$pki/signer.key" --type privkey --label signer --id 01
 
 # The timestamp servers, each on a port the system chooses, which socat
 # names: one that answers, and one that takes the connection and never
@@ -496,6 +502,8 @@ row signed "with the token" pkcs11 with_token env PATH="$shims:$PATH" SHIMS_LOG=
     SECSTATUS_SIGN_PASSWORD=4321 "$release"
 [ -s "$shims/environments" ] && ! grep -q '^SECSTATUS_SIGN_PASSWORD=' "$shims/environments" ||
     fail "the release with the token handed the PIN to a program that does not read it"
+row signed "with a token that holds no public-key object" bare \
+    with_token SECSTATUS_SIGN_PKCS11_KEY="pkcs11:token=bare;object=signer" SECSTATUS_SIGN_PASSWORD=4321 "$release"
 row signed "with the token, the chain given intermediate first" reversed \
     with_token SECSTATUS_SIGN_CERTS="$pki/reversed.pem" SECSTATUS_SIGN_PASSWORD=4321 "$release"
 row signed "with a password file written on Windows (CRLF)" crlf \

@@ -2,9 +2,10 @@
 # The reviewer's check, scripts/verify-release, against the release test's
 # zips and zips made here to fool it:
 #   verify-release.sh RELEASE_WORK_DIR WORK_DIR
-# It accepts the unsigned release and the two signed ones, naming the signer
-# as the release named it, and with the root given, the chains to it; the
-# tagged release, and the snapshot of its commit made before the tag;
+# It accepts the unsigned release and the three signed ones (a PKCS#12 file,
+# a token, a token without a public-key object), naming the signer as the
+# release named it, and with the root given, the chains to it; the tagged
+# release, and the snapshot of its commit made before the tag;
 # it refuses each hostile zip of the table with a message that names the
 # entry or the fault, showing no byte of the record that could steer the
 # terminal, and unpacking nothing past its bound.
@@ -32,7 +33,7 @@ forge="$repository/build/checker/checker/tests/forge"
 
 # Accepted, with the verdict naming the branch and, when signed, the signer;
 # whatever key, flags and zip options the verifier's environment holds.
-for kind in unsigned pkcs12 pkcs11; do
+for kind in unsigned pkcs12 pkcs11 bare; do
     step "verify the $kind release" env SECSTATUS_SIGN_PKCS12="$pki/signer.p12" CXXFLAGS=-O0 ZIPOPT=-0 \
         "$repository/scripts/verify-release" "$release/$kind/$name.zip"
     grep -q "is what commit $commit (on branch main) builds here\$" "$log" ||
@@ -63,7 +64,7 @@ for kind in tagged tagged-later; do
     grep -q "is what commit $tagged (on branch release, tag v[0-9.]*) builds here\$" "$log" ||
         fail "the $kind release's verdict does not name its commit, branch and tag: $(cat "$log")"
 done
-echo "verify-release: accepts the unsigned and the two signed releases, the tagged one and a snapshot tagged later"
+echo "verify-release: accepts the unsigned and the three signed releases, the tagged one and a snapshot tagged later"
 
 # The hostile zips, each made from a release's files in a folder of its own
 # and zipped by the release's own scripts/pack, unless it says otherwise.

@@ -168,6 +168,12 @@ INSTANTIATE_TEST_SUITE_P(
         ZipCase{
             "NameWithNul", MakeZip(ReleaseWith([](auto &e) { e[0].name = std::string("secstatus.exe\0\x1b[2J", 18); })),
             "the zip holds 4 entries: \"secstatus.exe \\x1B[2J\" \"README.txt\" \"LICENSE\" \"BUILD.txt\"; " + kOrder},
+        // A quote in a name would close its quotes: three entries would list as four.
+        ZipCase{"Quote", MakeZip(ReleaseWith([](auto &e) {
+                    e.erase(e.begin());
+                    e[0].name = "secstatus.exe\" \"README.txt";
+                })),
+                "the zip holds 3 entries: \"secstatus.exe\\\" \\\"README.txt\" \"LICENSE\" \"BUILD.txt\"; " + kOrder},
         ZipCase{"Bomb", MakeZip(ReleaseWith([](auto &e) { e[0].size = e[0].local_size = 33554432; })),
                 "secstatus.exe in the zip unpacks to 33554432 bytes: over the bound of 4 MiB for all four files"},
         ZipCase{"BombTogether", MakeZip(ReleaseWith([](auto &e) {

@@ -293,3 +293,16 @@ fi
 [ "$(cat "$work/newline.log")" = "verify-release: cannot read $work/newline/$name.zip\\x0A as a zip: Not a zip archive" ] ||
     fail "verify-release refused a path that ends in a newline otherwise: $(cat "$work/newline.log")"
 echo "verify-release: takes a path that ends in a newline as it is"
+
+# A second run in the same checkout while one runs is refused before it
+# empties build/verify under the first.
+mkdir -p "$repository/build/verify"
+echo "the first run's" >"$repository/build/verify/first"
+if flock "$repository/build" "$repository/scripts/verify-release" "$release/unsigned/$name.zip" \
+    >"$work/second.log" 2>&1; then
+    fail "verify-release ran beside another in the same checkout: $(cat "$work/second.log")"
+fi
+[ "$(cat "$work/second.log")" = "verify-release: another verify-release is running in this checkout; wait for it to end" ] &&
+    [ -f "$repository/build/verify/first" ] ||
+    fail "verify-release beside another in the same checkout did otherwise: $(cat "$work/second.log")"
+echo "verify-release: refuses to run beside another in the same checkout"

@@ -233,6 +233,14 @@ make_times() {
     unpack times unsigned
     pack times $((epoch + 2))
 }
+# A tag whose name holds a comma, on the release's commit; and a README
+# changed, so that the verdict names the refs in its refusal.
+make_comma() {
+    git -C "$repository" tag v1.0.0,main
+    unpack comma unsigned
+    printf 'Checked by the security team.\r\n' >>"$work/comma/README.txt"
+    pack comma
+}
 make_program() {
     unpack program unsigned
     printf 'X' | dd of="$work/program/secstatus.exe" bs=1 seek=1024 conv=notrunc 2>/dev/null
@@ -277,6 +285,7 @@ readme|README.txt: differs
 license|LICENSE: differs
 times|the whole zip: differs
 program|secstatus.exe (unsigned): differs
+comma|(on branch main, tag v1.0.0,main) builds here
 EOF
 echo "verify-release: refuses every hostile zip, naming what is wrong"
 

@@ -315,3 +315,21 @@ fi
     [ -f "$repository/build/verify/first" ] ||
     fail "verify-release beside another in the same checkout did otherwise: $(cat "$work/second.log")"
 echo "verify-release: refuses to run beside another in the same checkout"
+
+# A GIT_DIR in the environment (as in a git hook) naming another
+# repository: the history trusted is still the checkout's, and the other
+# repository is left as it was.
+unpack git_dir unsigned
+elsewhere="$work/git_dir/repository"
+git clone -q "$repository" "$elsewhere"
+git -C "$elsewhere" -c user.name=someone -c user.email=someone@example.org commit -q --allow-empty -m "Someone's"
+other=$(git -C "$elsewhere" rev-parse HEAD)
+sed -i "1s/$commit/$other/" "$work/git_dir/BUILD.txt"
+pack git_dir
+if GIT_DIR="$elsewhere/.git" "$repository/scripts/verify-release" "$work/git_dir/$name.zip" >"$work/git_dir.log" 2>&1; then
+    fail "verify-release accepted a commit of the repository that GIT_DIR names: $(cat "$work/git_dir.log")"
+fi
+grep -qxF "verify-release: commit $other is not in this repository; fetch the project's branches and tags first" \
+    "$work/git_dir.log" && [ "$(git -C "$elsewhere" symbolic-ref HEAD)" = refs/heads/main ] ||
+    fail "verify-release with GIT_DIR naming another repository did otherwise: $(cat "$work/git_dir.log")"
+echo "verify-release: trusts the checkout's history whatever GIT_DIR names"

@@ -333,3 +333,18 @@ grep -qxF "verify-release: commit $other is not in this repository; fetch the pr
     "$work/git_dir.log" && [ "$(git -C "$elsewhere" symbolic-ref HEAD)" = refs/heads/main ] ||
     fail "verify-release with GIT_DIR naming another repository did otherwise: $(cat "$work/git_dir.log")"
 echo "verify-release: trusts the checkout's history whatever GIT_DIR names"
+
+# A zip in build/verify of a checkout whose build is a link to a folder
+# elsewhere (a scratch disk, say): refused as in build/verify, and kept.
+linked="$work/linked"
+git clone -q "$repository" "$linked/repository"
+mkdir -p "$linked/build/verify"
+ln -s "$linked/build" "$linked/repository/build"
+cp "$release/unsigned/$name.zip" "$linked/build/verify/"
+if "$linked/repository/scripts/verify-release" "$linked/repository/build/verify/$name.zip" >"$work/linked.log" 2>&1; then
+    fail "verify-release accepted a zip in build/verify through a linked build folder: $(cat "$work/linked.log")"
+fi
+grep -qF "which verify-release empties first; move it elsewhere" "$work/linked.log" &&
+    [ -f "$linked/build/verify/$name.zip" ] ||
+    fail "verify-release took a zip in build/verify through a linked build folder otherwise: $(cat "$work/linked.log")"
+echo "verify-release: keeps a zip in build/verify through a linked build folder"

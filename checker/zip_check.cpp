@@ -190,9 +190,10 @@ bool Unpack(zip_t *zip, zip_uint64_t index, uint64_t size, std::string *bytes, s
 }
 
 // At most BOUND bytes of the regular file PATH; OVER when it holds more.
+// Opened without waiting, which a named pipe or a device would make it do.
 bool ReadBounded(const char *path, uint64_t bound, std::string *bytes, bool *over, std::string *refusal)
 {
-    const Descriptor file{open(path, O_RDONLY | O_CLOEXEC)};
+    const Descriptor file{open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
     struct stat about;
     if (file.fd < 0 || fstat(file.fd, &about) != 0 || !S_ISREG(about.st_mode)) {
         *refusal = ShowText(path) + " is not a file that can be read";

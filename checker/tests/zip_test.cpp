@@ -228,4 +228,20 @@ TEST(ZipCommand, WritesNoFileThroughALink)
     EXPECT_EQ(rmdir(folder), 0);
 }
 
+// A named pipe is refused at once, not waited on for a writer.
+TEST(ZipCommand, RefusesAPipe)
+{
+    char folder[] = "/tmp/zip_test.XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::string pipe = std::string(folder) + "/release.zip";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    std::string out = folder;
+    char *argv[] = {pipe.data(), out.data()};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ZipCommand(2, argv), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), pipe + " is not a file that can be read\n");
+    EXPECT_EQ(remove(pipe.c_str()), 0);
+    EXPECT_EQ(rmdir(folder), 0);
+}
+
 } // namespace

@@ -72,6 +72,16 @@ Zip OpenZip(std::string_view bytes, const std::string &shown, std::string *refus
     return Zip(zip);
 }
 
+// A name as ShowText shows it, in quotes; a quote in it escaped, so that
+// it never closes them (ShowText escapes the backslash itself).
+std::string Quoted(const char *name)
+{
+    std::string quoted = "\"";
+    for (const char c : ShowText(name))
+        quoted += c == '"' ? "\\\"" : std::string(1, c);
+    return quoted + "\"";
+}
+
 bool CheckNames(zip_t *zip, const std::string &shown, std::string *refusal)
 {
     const zip_int64_t count = zip_get_num_entries(zip, 0);
@@ -86,7 +96,7 @@ bool CheckNames(zip_t *zip, const std::string &shown, std::string *refusal)
         }
         same = same && std::strcmp(name, kReleaseEntries[index]) == 0;
         if (index < 8)
-            names += " \"" + ShowText(name) + "\"";
+            names += " " + Quoted(name);
     }
     if (!same) {
         *refusal = shown + " holds " + std::to_string(count) + " entries" + (count > 0 ? ":" : "") + names +
@@ -180,9 +190,10 @@ bool Unpack(zip_t *zip, zip_uint64_t index, uint64_t size, std::string *bytes, s
 }
 
 // At most BOUND bytes of the regular file PATH; OVER when it holds more.
+// Opened without waiting, which a named pipe or a device would make it do.
 bool ReadBounded(const char *path, uint64_t bound, std::string *bytes, bool *over, std::string *refusal)
 {
-    const Descriptor file{open(path, O_RDONLY | O_CLOEXEC)};
+    const Descriptor file{open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
     struct stat about;
     if (file.fd < 0 || fstat(file.fd, &about) != 0 || !S_ISREG(about.st_mode)) {
         *refusal = ShowText(path) + " is not a file that can be read";

@@ -306,6 +306,14 @@ make_times() {
     unpack times unsigned
     pack times $((epoch + 2))
 }
+# A tag whose name holds a comma, on the release's commit; and a README
+# changed, so that the verdict names the refs in its refusal.
+make_comma() {
+    git -C "$repository" tag v1.0.0,main
+    unpack comma unsigned
+    printf 'Checked by the security team.\r\n' >>"$work/comma/README.txt"
+    pack comma
+}
 make_program() {
     unpack program unsigned
     printf 'X' | dd of="$work/program/secstatus.exe" bs=1 seek=1024 conv=notrunc 2>/dev/null
@@ -355,6 +363,7 @@ readme|README.txt: differs
 license|LICENSE: differs
 times|the whole zip: differs
 program|secstatus.exe (unsigned): differs
+comma|(on branch main, tag v1.0.0,main) builds here
 EOF
 echo "verify-release: refuses every hostile zip, naming what is wrong"
 
@@ -371,3 +380,49 @@ fi
 [ "$(cat "$work/newline.log")" = "verify-release: cannot read $work/newline/$name.zip\\x0A as a zip: Not a zip archive" ] ||
     fail "verify-release refused a path that ends in a newline otherwise: $(cat "$work/newline.log")"
 echo "verify-release: takes a path that ends in a newline as it is"
+
+# A second run in the same checkout while one runs is refused before it
+# empties build/verify under the first.
+mkdir -p "$repository/build/verify"
+echo "the first run's" >"$repository/build/verify/first"
+if flock "$repository/build" "$repository/scripts/verify-release" "$release/unsigned/$name.zip" \
+    >"$work/second.log" 2>&1; then
+    fail "verify-release ran beside another in the same checkout: $(cat "$work/second.log")"
+fi
+[ "$(cat "$work/second.log")" = "verify-release: another verify-release is running in this checkout; wait for it to end" ] &&
+    [ -f "$repository/build/verify/first" ] ||
+    fail "verify-release beside another in the same checkout did otherwise: $(cat "$work/second.log")"
+echo "verify-release: refuses to run beside another in the same checkout"
+
+# A GIT_DIR in the environment (as in a git hook) naming another
+# repository: the history trusted is still the checkout's, and the other
+# repository is left as it was.
+unpack git_dir unsigned
+elsewhere="$work/git_dir/repository"
+git clone -q "$repository" "$elsewhere"
+git -C "$elsewhere" -c user.name=someone -c user.email=someone@example.org commit -q --allow-empty -m "Someone's"
+other=$(git -C "$elsewhere" rev-parse HEAD)
+sed -i "1s/$commit/$other/" "$work/git_dir/BUILD.txt"
+pack git_dir
+if GIT_DIR="$elsewhere/.git" "$repository/scripts/verify-release" "$work/git_dir/$name.zip" >"$work/git_dir.log" 2>&1; then
+    fail "verify-release accepted a commit of the repository that GIT_DIR names: $(cat "$work/git_dir.log")"
+fi
+grep -qxF "verify-release: commit $other is not in this repository; fetch the project's branches and tags first" \
+    "$work/git_dir.log" && [ "$(git -C "$elsewhere" symbolic-ref HEAD)" = refs/heads/main ] ||
+    fail "verify-release with GIT_DIR naming another repository did otherwise: $(cat "$work/git_dir.log")"
+echo "verify-release: trusts the checkout's history whatever GIT_DIR names"
+
+# A zip in build/verify of a checkout whose build is a link to a folder
+# elsewhere (a scratch disk, say): refused as in build/verify, and kept.
+linked="$work/linked"
+git clone -q "$repository" "$linked/repository"
+mkdir -p "$linked/build/verify"
+ln -s "$linked/build" "$linked/repository/build"
+cp "$release/unsigned/$name.zip" "$linked/build/verify/"
+if "$linked/repository/scripts/verify-release" "$linked/repository/build/verify/$name.zip" >"$work/linked.log" 2>&1; then
+    fail "verify-release accepted a zip in build/verify through a linked build folder: $(cat "$work/linked.log")"
+fi
+grep -qF "which verify-release empties first; move it elsewhere" "$work/linked.log" &&
+    [ -f "$linked/build/verify/$name.zip" ] ||
+    fail "verify-release took a zip in build/verify through a linked build folder otherwise: $(cat "$work/linked.log")"
+echo "verify-release: keeps a zip in build/verify through a linked build folder"

@@ -168,6 +168,12 @@ INSTANTIATE_TEST_SUITE_P(
         ZipCase{
             "NameWithNul", MakeZip(ReleaseWith([](auto &e) { e[0].name = std::string("secstatus.exe\0\x1b[2J", 18); })),
             "the zip holds 4 entries: \"secstatus.exe \\x1B[2J\" \"README.txt\" \"LICENSE\" \"BUILD.txt\"; " + kOrder},
+        // A quote in a name would close its quotes: three entries would list as four.
+        ZipCase{"Quote", MakeZip(ReleaseWith([](auto &e) {
+                    e.erase(e.begin());
+                    e[0].name = "secstatus.exe\" \"README.txt";
+                })),
+                "the zip holds 3 entries: \"secstatus.exe\\\" \\\"README.txt\" \"LICENSE\" \"BUILD.txt\"; " + kOrder},
         ZipCase{"Bomb", MakeZip(ReleaseWith([](auto &e) { e[0].size = e[0].local_size = 33554432; })),
                 "secstatus.exe in the zip unpacks to 33554432 bytes: over the bound of 4 MiB for all four files"},
         ZipCase{"BombTogether", MakeZip(ReleaseWith([](auto &e) {
@@ -219,6 +225,22 @@ TEST(ZipCommand, WritesNoFileThroughALink)
     EXPECT_EQ(text, "kept");
     for (const char *name : {"/out/secstatus.exe", "/out/README.txt", "/out", "/target", "/release.zip"})
         EXPECT_EQ(remove((std::string(folder) + name).c_str()), 0) << name;
+    EXPECT_EQ(rmdir(folder), 0);
+}
+
+// A named pipe is refused at once, not waited on for a writer.
+TEST(ZipCommand, RefusesAPipe)
+{
+    char folder[] = "/tmp/zip_test.XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::string pipe = std::string(folder) + "/release.zip";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    std::string out = folder;
+    char *argv[] = {pipe.data(), out.data()};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ZipCommand(2, argv), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), pipe + " is not a file that can be read\n");
+    EXPECT_EQ(remove(pipe.c_str()), 0);
     EXPECT_EQ(rmdir(folder), 0);
 }
 

@@ -544,6 +544,11 @@ row refused "of a version of two numbers" "the version 1.1 in project() is not t
 row refused "of a version with a number over 65535" "the version 1.0.70000 in project() is not three numbers" \
     with_version 1.0.70000
 row refused "of a version of four numbers" "the version 2.0.0.1 in project() is not three numbers" with_version 2.0.0.1
+row refused "whose record the verifier would refuse, a line after its checksum" \
+    "verify-release would refuse what this release made, so nothing is put out: BUILD.txt" \
+    in_tree "sed -i 's/^        echo \"    \\\$4\"\$/&; echo \"Approved.\"/' scripts/record.sh &&
+             grep -q Approved scripts/record.sh && git commit -q -a -m 'A line after the checksum'" \
+    'git reset -q --hard HEAD~1'
 row refused "of a snapshot in a shallow clone" "this clone is shallow, so it cannot count the commit's history" \
     "$shallow/scripts/release"
 if [ "$(id -u)" -eq 0 ]; then

@@ -331,7 +331,9 @@ while IFS='|' read -r case saying; do
     grep -qF -- "$saying" "$work/$case.log" ||
         fail "verify-release refused the $case zip without saying '$saying': $(cat "$work/$case.log")"
     ! grep -q "$esc" "$work/$case.log" || fail "verify-release showed the $case zip's escape sequences"
-    left=$(find "$repository/build/verify" -type l -o -size +4096k)
+    # What the zip unpacked to, not the rebuild's own source and build.
+    left=$(find "$repository/build/verify" -path "$repository/build/verify/source" -prune -o \
+        \( -type l -o -size +4096k \) -print)
     [ -z "$left" ] || fail "verify-release left, for the $case zip: $left"
 done <<EOF
 link|secstatus.exe in the zip is a symbolic link, not a file

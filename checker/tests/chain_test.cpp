@@ -20,6 +20,13 @@ const std::string signer = "signer: CN=secstatus test signer, O=secstatus\n"
                            "chain: CN=secstatus test intermediate\n"
                            "chain: CN=secstatus test root\n";
 
+const std::string code = "basicConstraints=CA:FALSE;keyUsage=critical,digitalSignature;extendedKeyUsage=codeSigning";
+// A CA below the intermediate, whose pathlen:0 allows none.
+const Issued sub_intermediate = Issue({{"CN", "secstatus test sub-intermediate"}}, &pki.intermediate,
+                                      "basicConstraints=critical,CA:TRUE;keyUsage=critical,keyCertSign");
+const Issued sub_signer = Issue({{"CN", "secstatus test sub-signer"}}, &sub_intermediate, code);
+const Issued future_signer = Issue({{"CN", "secstatus test future signer"}}, &pki.intermediate, code, 1, 3);
+
 const Given cases[] = {
     {"InOrder",
      &pki.signer,
@@ -80,6 +87,27 @@ const Given cases[] = {
      &pki.root,
      "the certificate \"CN=secstatus test expired\": certificate has expired (the chain from the certificates "
      "given; the roots: the roots named)",
+     {}},
+    {"IntermediateNoCA",
+     &pki.bare_signer,
+     {&pki.bare_signer, &pki.bare_intermediate},
+     &pki.root,
+     "the certificate \"CN=secstatus test bare intermediate\": invalid CA certificate (the chain from the "
+     "certificates given; the roots: the roots named)",
+     {}},
+    {"PathLengthExceeded",
+     &sub_signer,
+     {&sub_signer, &sub_intermediate, &pki.intermediate},
+     &pki.root,
+     "the certificate \"CN=secstatus test intermediate\": path length constraint exceeded (the chain from the "
+     "certificates given; the roots: the roots named)",
+     {}},
+    {"NotYetValid",
+     &future_signer,
+     {&future_signer, &pki.intermediate},
+     &pki.root,
+     "the certificate \"CN=secstatus test future signer\": certificate is not yet valid (the chain from the "
+     "certificates given; the roots: the roots named)",
      {}},
     {"WithoutTheIntermediate",
      &pki.signer,

@@ -281,6 +281,14 @@ const Case cases[] = {
      &ThePki().root, kRefused,
      "the certificate \"CN=secstatus test TLS intermediate\" is not one for signing code: its purposes are TLS Web "
      "Server Authentication, TLS Web Client Authentication"},
+    {"IntermediateNoCA",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->signer = &ThePki().bare_signer;
+             recipe->certificates = {&ThePki().bare_signer, &ThePki().bare_intermediate};
+         });
+     },
+     &ThePki().root, kRefused, "the certificate \"CN=secstatus test bare intermediate\": invalid CA certificate"},
     {"Expired",
      [] {
          return With([](Recipe *recipe) {

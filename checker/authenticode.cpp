@@ -293,6 +293,15 @@ bool CheckSignature(std::string_view file, const PeFile &pe, Signature *signatur
     signature->algorithm = OBJ_nid2sn(EVP_MD_get_type(md));
     if (!CheckSignedData(signature->pkcs7.get(), indirect_data, inside, "its signature", &signature->signer, why))
         return false;
+    // Authenticode names one digest throughout; Windows takes no other.
+    const PKCS7_SIGNED *data = signature->pkcs7->d.sign;
+    const ASN1_OBJECT *signers = sk_PKCS7_SIGNER_INFO_value(data->signer_info, 0)->digest_alg->algorithm;
+    if (OBJ_obj2nid(signers) != EVP_MD_get_type(md))
+        return Fail(why, "its signature's digests differ: its file's is " + signature->algorithm + ", its signer's " +
+                             OBJ_nid2sn(OBJ_obj2nid(signers)));
+    if (sk_X509_ALGOR_num(data->md_algs) != 1 ||
+        OBJ_cmp(sk_X509_ALGOR_value(data->md_algs, 0)->algorithm, signers) != 0)
+        return Fail(why, "its signature lists digests other than its signer's alone");
     return CheckTimestamp(signature, why);
 }
 

@@ -112,6 +112,19 @@ const Case cases[] = {
          });
      },
      nullptr, kRefused, "its signature's messageDigest attribute is not the digest of its content"},
+    {"SignerDigestNotTheFiles", [] { return With([](Recipe *recipe) { recipe->signer_md = EVP_sha384(); }); }, nullptr,
+     kRefused, "its signature's digests differ: its file's is SHA256, its signer's SHA384"},
+    {"SecondDigestListed",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->change = [](PKCS7 *signature) {
+                 X509_ALGOR *algorithm = X509_ALGOR_new();
+                 X509_ALGOR_set_md(algorithm, EVP_sha512());
+                 sk_X509_ALGOR_push(signature->d.sign->md_algs, algorithm);
+             };
+         });
+     },
+     nullptr, kRefused, "its signature lists digests other than its signer's alone"},
     {"SecondSigner",
      [] {
          return With([](Recipe *recipe) {

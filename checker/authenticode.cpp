@@ -137,6 +137,20 @@ bool OnlyTheChain(STACK_OF(X509) * certificates, X509 *signer, const std::string
     return true;
 }
 
+// How many of CERTIFICATES have the issuer and serial number of ID: one
+// alone names a signer, whichever a verifier would pick.
+int Matches(STACK_OF(X509) * certificates, const PKCS7_ISSUER_AND_SERIAL *id)
+{
+    int matches = 0;
+    for (int i = 0; i < sk_X509_num(certificates); i++) {
+        X509 *certificate = sk_X509_value(certificates, i);
+        if (X509_NAME_cmp(X509_get_issuer_name(certificate), id->issuer) == 0 &&
+            ASN1_INTEGER_cmp(X509_get0_serialNumber(certificate), id->serial) == 0)
+            matches++;
+    }
+    return matches;
+}
+
 // A SignedData of CONTENT_TYPE whose one signer signed CONTENT (the bytes
 // its messageDigest covers) with the key of the certificate it names,
 // carrying that signer's chain alone. WHAT names it in messages.
@@ -166,6 +180,8 @@ bool CheckSignedData(PKCS7 *pkcs7, const char *content_type, std::string_view co
         X509_find_by_issuer_and_serial(data->cert, info->issuer_and_serial->issuer, info->issuer_and_serial->serial);
     if (!*signer)
         return Fail(why, what + " does not carry the certificate of its signer");
+    if (Matches(data->cert, info->issuer_and_serial) > 1)
+        return Fail(why, what + " names its signer by an issuer and serial number that two of its certificates share");
     const ASN1_TYPE *type = SignedAttribute(info, NID_pkcs9_contentType);
     if (!type || type->type != V_ASN1_OBJECT || Oid(type->value.object) != content_type)
         return Fail(why, what + " has no contentType attribute, once, of its content's type");

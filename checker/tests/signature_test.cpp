@@ -67,6 +67,23 @@ const Issued &Nasty()
     return nasty;
 }
 
+// A self-signed certificate of the signer's issuer's name and key, under
+// the signer's serial number: a second certificate the signer's issuer
+// and serial number name.
+const Issued &Twin()
+{
+    static const Issued twin = [] {
+        Issued made;
+        made.certificate.reset(X509_dup(ThePki().intermediate.certificate.get()));
+        X509 *certificate = made.certificate.get();
+        X509_set_issuer_name(certificate, X509_get_subject_name(certificate));
+        X509_set_serialNumber(certificate, X509_get_serialNumber(ThePki().signer.certificate.get()));
+        X509_sign(certificate, ThePki().intermediate.key.get(), EVP_sha256());
+        return made;
+    }();
+    return twin;
+}
+
 const Case cases[] = {
     {"Unsigned", [] { return Program(); }, nullptr, kUnsigned, "not signed\n"},
     {"Signed", [] { return SignedProgram({}); }, nullptr, kSigned, signed_by + "not timestamped\n"},
@@ -112,6 +129,9 @@ const Case cases[] = {
          });
      },
      nullptr, kRefused, "its signature's messageDigest attribute is not the digest of its content"},
+    {"SignerNamedTwice",
+     [] { return With([](Recipe *recipe) { recipe->certificates = {&ThePki().signer, &Twin()}; }); }, nullptr, kRefused,
+     "its signature names its signer by an issuer and serial number that two of its certificates share"},
     {"SignerDigestNotTheFiles", [] { return With([](Recipe *recipe) { recipe->signer_md = EVP_sha384(); }); }, nullptr,
      kRefused, "its signature's digests differ: its file's is SHA256, its signer's SHA384"},
     {"SecondDigestListed",

@@ -232,6 +232,18 @@ bool ReadIndirectData(std::string_view whole, std::string_view *inside, const EV
     return true;
 }
 
+// Whether BYTES, which PKCS7 was read from, are its DER: OpenSSL reads BER
+// too, and checks a signature over the signed attributes encoded anew, so
+// an encoding of its own of the attributes the signer signed would pass
+// here and fail where the bytes themselves are hashed.
+bool IsDer(PKCS7 *pkcs7, std::string_view bytes)
+{
+    unsigned char *der = nullptr;
+    const int length = i2d_PKCS7(pkcs7, &der);
+    const std::unique_ptr<unsigned char, BytesFreer> owned(der);
+    return length > 0 && std::string_view(reinterpret_cast<char *>(der), length) == bytes;
+}
+
 std::string_view SignatureValue(PKCS7 *pkcs7)
 {
     return View(sk_PKCS7_SIGNER_INFO_value(pkcs7->d.sign->signer_info, 0)->enc_digest);
@@ -261,6 +273,8 @@ bool CheckTimestamp(Signature *signature, std::string *why)
     if (!signature->token || at != value->value.sequence->data + value->value.sequence->length ||
         !PKCS7_type_is_signed(signature->token.get()) || !signature->token->d.sign->contents)
         return Fail(why, "its timestamp is not one RFC 3161 token");
+    if (!IsDer(signature->token.get(), View(value->value.sequence)))
+        return Fail(why, "its timestamp is not in DER");
     const ASN1_STRING *content = Content(signature->token.get(), tst_info, V_ASN1_OCTET_STRING);
     if (!content)
         return Fail(why, "its timestamp holds no TSTInfo");
@@ -293,6 +307,8 @@ bool CheckSignature(std::string_view file, const PeFile &pe, Signature *signatur
     const unsigned char *at = reinterpret_cast<const unsigned char *>(pe.signature.data());
     signature->pkcs7.reset(d2i_PKCS7(nullptr, &at, pe.signature.size()));
     if (!signature->pkcs7 || at != reinterpret_cast<const unsigned char *>(pe.signature.data()) + pe.signature.size())
+        return Fail(why, "its signature is not a PKCS#7 structure in DER");
+    if (!IsDer(signature->pkcs7.get(), pe.signature))
         return Fail(why, "its signature is not a PKCS#7 structure in DER");
     if (!PKCS7_type_is_signed(signature->pkcs7.get()) || !signature->pkcs7->d.sign->contents)
         return Fail(why, "its signature is not a PKCS#7 SignedData");

@@ -145,6 +145,27 @@ const Case cases[] = {
          });
      },
      nullptr, kRefused, "its signature lists digests other than its signer's alone"},
+    {"MessageDigestInBer",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->recode = [](std::string *der) {
+                 const std::string type("\x06\x09\x2A\x86\x48\x86\xF7\x0D\x01\x09\x04\x31\x22", 13);
+                 *der = Lengthened(*der, der->substr(der->find(type) + type.size(), 34));
+             };
+         });
+     },
+     nullptr, kRefused, "its signature is not a PKCS#7 structure in DER"},
+    {"TimestampInBer",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->timestamp = true;
+             recipe->recode = [](std::string *der) {
+                 const std::string type("\x06\x09\x2A\x86\x48\x86\xF7\x0D\x01\x09\x04\x31\x22", 13);
+                 *der = Lengthened(*der, der->substr(der->rfind(type) + type.size(), 34));
+             };
+         });
+     },
+     nullptr, kRefused, "its timestamp is not in DER"},
     {"SecondSigner",
      [] {
          return With([](Recipe *recipe) {

@@ -2,6 +2,7 @@
 
 #include "der.h"
 #include "name.h"
+#include "trust.h"
 
 #include <openssl/objects.h>
 #include <openssl/x509v3.h>
@@ -112,6 +113,9 @@ bool OnlyTheChain(STACK_OF(X509) * certificates, X509 *signer, const std::string
         if (Duplicated(certificates, i))
             return Fail(why, what + " carries the certificate \"" +
                                  ShowName(X509_get_subject_name(sk_X509_value(certificates, i))) + "\" twice");
+        if (const std::string weakness = Weakness(sk_X509_value(certificates, i)); !weakness.empty())
+            return Fail(why, what + " carries the certificate \"" +
+                                 ShowName(X509_get_subject_name(sk_X509_value(certificates, i))) + "\", " + weakness);
         on_chain[i] = sk_X509_value(certificates, i) == signer;
     }
     for (X509 *below = signer; !X509_self_signed(below, 0);) {

@@ -50,6 +50,16 @@ bool Serves(X509 *certificate, int purpose, std::string *named)
 
 } // namespace
 
+std::string Weakness(X509 *certificate)
+{
+    EVP_PKEY *key = X509_get0_pubkey(certificate);
+    const int type = key ? EVP_PKEY_get_base_id(key) : EVP_PKEY_NONE;
+    if (!(type == EVP_PKEY_RSA && EVP_PKEY_get_bits(key) >= 2048) &&
+        !(type == EVP_PKEY_EC && EVP_PKEY_get_bits(key) >= 256))
+        return "whose key is neither RSA of 2048 bits or more nor EC of 256";
+    return "";
+}
+
 bool ReadCertificates(const char *path, const std::string &label, Certificates *certificates, std::string *why)
 {
     const std::unique_ptr<BIO, Freer<BIO_free>> file(BIO_new_file(path, "r"));
@@ -105,6 +115,8 @@ bool VerifyChain(X509 *leaf, STACK_OF(X509) * untrusted, STACK_OF(X509) * roots,
     chain->reset(X509_STORE_CTX_get1_chain(context.get()));
     for (int i = 0; i < sk_X509_num(chain->get()); i++) {
         X509 *link = sk_X509_value(chain->get(), i);
+        if (const std::string weakness = Weakness(link); !weakness.empty())
+            return Fail(why, Quoted(link) + ", " + weakness);
         std::string named;
         if (!Serves(link, purpose, &named))
             return Fail(why, Quoted(link) + " is not one for " +

@@ -8,6 +8,11 @@
 #include <ctime>
 #include <string>
 
+// What makes CERTIFICATE too weak to rely on, to follow its name
+// ("whose key is ..."), or "" when nothing does: a key that is neither
+// RSA of 2048 bits or more nor EC of 256.
+std::string Weakness(X509 *certificate);
+
 // The certificates of the PEM file PATH, at least one; LABEL names the file
 // in messages.
 bool ReadCertificates(const char *path, const std::string &label, Certificates *certificates, std::string *why);

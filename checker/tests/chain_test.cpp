@@ -109,6 +109,13 @@ const Given cases[] = {
      "the certificate \"CN=secstatus test future signer\": certificate is not yet valid (the chain from the "
      "certificates given; the roots: the roots named)",
      {}},
+    {"WeakKey",
+     &pki.weak_signer,
+     {&pki.weak_signer, &pki.intermediate},
+     &pki.root,
+     "the certificate \"CN=secstatus test weak signer\", whose key is neither RSA of 2048 bits or more nor EC of 256 "
+     "(the chain from the certificates given; the roots: the roots named)",
+     {}},
     {"WithoutTheIntermediate",
      &pki.signer,
      {&pki.signer},

@@ -166,6 +166,16 @@ const Case cases[] = {
          });
      },
      nullptr, kRefused, "its timestamp is not in DER"},
+    {"WeakSignerKey",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->signer = &ThePki().weak_signer;
+             recipe->certificates = {&ThePki().weak_signer, &ThePki().intermediate};
+         });
+     },
+     nullptr, kRefused,
+     "its signature carries the certificate \"CN=secstatus test weak signer\", whose key is neither RSA of 2048 bits "
+     "or more nor EC of 256"},
     {"SecondSigner",
      [] {
          return With([](Recipe *recipe) {

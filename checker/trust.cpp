@@ -57,6 +57,11 @@ std::string Weakness(X509 *certificate)
     if (!(type == EVP_PKEY_RSA && EVP_PKEY_get_bits(key) >= 2048) &&
         !(type == EVP_PKEY_EC && EVP_PKEY_get_bits(key) >= 256))
         return "whose key is neither RSA of 2048 bits or more nor EC of 256";
+    int digest = NID_undef;
+    if (X509_self_signed(certificate, 0) != 1 &&
+        (!X509_get_signature_info(certificate, &digest, nullptr, nullptr, nullptr) ||
+         (digest != NID_sha256 && digest != NID_sha384 && digest != NID_sha512)))
+        return "signed with a digest weaker than SHA-256";
     return "";
 }
 

@@ -10,7 +10,9 @@
 
 // What makes CERTIFICATE too weak to rely on, to follow its name
 // ("whose key is ..."), or "" when nothing does: a key that is neither
-// RSA of 2048 bits or more nor EC of 256.
+// RSA of 2048 bits or more nor EC of 256; a signature by its issuer with
+// a digest weaker than SHA-256 (a root's signature of itself is no
+// one's assurance, and is left alone).
 std::string Weakness(X509 *certificate);
 
 // The certificates of the PEM file PATH, at least one; LABEL names the file

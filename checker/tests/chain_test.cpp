@@ -116,6 +116,13 @@ const Given cases[] = {
      "the certificate \"CN=secstatus test weak signer\", whose key is neither RSA of 2048 bits or more nor EC of 256 "
      "(the chain from the certificates given; the roots: the roots named)",
      {}},
+    {"Sha1Signed",
+     &pki.sha1_signer,
+     {&pki.sha1_signer, &pki.intermediate},
+     &pki.root,
+     "the certificate \"CN=secstatus test SHA-1 signer\", signed with a digest weaker than SHA-256 (the chain from "
+     "the certificates given; the roots: the roots named)",
+     {}},
     {"WithoutTheIntermediate",
      &pki.signer,
      {&pki.signer},

@@ -176,6 +176,16 @@ const Case cases[] = {
      nullptr, kRefused,
      "its signature carries the certificate \"CN=secstatus test weak signer\", whose key is neither RSA of 2048 bits "
      "or more nor EC of 256"},
+    {"Sha1SignedCertificate",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->signer = &ThePki().sha1_signer;
+             recipe->certificates = {&ThePki().sha1_signer, &ThePki().intermediate};
+         });
+     },
+     nullptr, kRefused,
+     "its signature carries the certificate \"CN=secstatus test SHA-1 signer\", signed with a digest weaker than "
+     "SHA-256"},
     {"SecondSigner",
      [] {
          return With([](Recipe *recipe) {

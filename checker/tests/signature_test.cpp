@@ -84,6 +84,9 @@ const Issued &Twin()
     return twin;
 }
 
+// The optional header's SizeOfHeaders.
+const size_t kHeadersSizeAt = 0x58 + 60;
+
 const Case cases[] = {
     {"Unsigned", [] { return Program(); }, nullptr, kUnsigned, "not signed\n"},
     {"Signed", [] { return SignedProgram({}); }, nullptr, kSigned, signed_by + "not timestamped\n"},
@@ -313,6 +316,20 @@ const Case cases[] = {
          });
      },
      nullptr, kRefused, "its certificate table does not lie after its sections, inside the file"},
+    {"HeadersOverTheSection",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->prepare = [](std::string *program) { SetWord(program, kHeadersSizeAt, 0x300); };
+         });
+     },
+     nullptr, kRefused, "not a Windows program (its sections do not follow its headers and one another, end to end)"},
+    {"GapBeforeTheSection",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->prepare = [](std::string *program) { SetWord(program, kHeadersSizeAt, 0x180); };
+         });
+     },
+     nullptr, kRefused, "not a Windows program (its sections do not follow its headers and one another, end to end)"},
     {"Revision1",
      [] {
          return With([](Recipe *recipe) {

@@ -84,6 +84,20 @@ const Issued &Twin()
     return twin;
 }
 
+// The signer's signed attributes changed by CHANGE, and signed anew by
+// its key, as a sender with the key would.
+void Resigned(PKCS7 *signature, void (*change)(STACK_OF(X509_ATTRIBUTE) *))
+{
+    PKCS7_SIGNER_INFO *info = sk_PKCS7_SIGNER_INFO_value(signature->d.sign->signer_info, 0);
+    change(info->auth_attr);
+    PKCS7_SIGNER_INFO_sign(info);
+}
+
+X509_ATTRIBUTE *Attribute(STACK_OF(X509_ATTRIBUTE) * attributes, int type)
+{
+    return X509at_get_attr(attributes, X509at_get_attr_by_NID(attributes, type, -1));
+}
+
 // The optional header's SizeOfHeaders.
 const size_t kHeadersSizeAt = 0x58 + 60;
 
@@ -128,6 +142,43 @@ const Case cases[] = {
                  const std::string theirs = Digest(Program(0x20B, 'B'), EVP_sha256());
                  bytes.replace(bytes.find(theirs), theirs.size(), Digest(Program(), EVP_sha256()));
                  ASN1_STRING_set(content, bytes.data(), static_cast<int>(bytes.size()));
+             };
+         });
+     },
+     nullptr, kRefused, "its signature's messageDigest attribute is not the digest of its content"},
+    {"ContentTypeMissing",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->change = [](PKCS7 *signature) {
+                 Resigned(signature, [](STACK_OF(X509_ATTRIBUTE) * attributes) {
+                     X509_ATTRIBUTE_free(
+                         X509at_delete_attr(attributes, X509at_get_attr_by_NID(attributes, NID_pkcs9_contentType, -1)));
+                 });
+             };
+         });
+     },
+     nullptr, kRefused, "its signature has no contentType attribute, once, of its content's type"},
+    {"ContentTypeTwice",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->change = [](PKCS7 *signature) {
+                 Resigned(signature, [](STACK_OF(X509_ATTRIBUTE) * attributes) {
+                     sk_X509_ATTRIBUTE_push(attributes,
+                                            X509_ATTRIBUTE_dup(Attribute(attributes, NID_pkcs9_contentType)));
+                 });
+             };
+         });
+     },
+     nullptr, kRefused, "its signature has no contentType attribute, once, of its content's type"},
+    {"MessageDigestTwice",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->change = [](PKCS7 *signature) {
+                 Resigned(signature, [](STACK_OF(X509_ATTRIBUTE) * attributes) {
+                     X509_ATTRIBUTE *other = X509_ATTRIBUTE_dup(Attribute(attributes, NID_pkcs9_messageDigest));
+                     X509_ATTRIBUTE_get0_type(other, 0)->value.octet_string->data[0] ^= 1;
+                     sk_X509_ATTRIBUTE_push(attributes, other);
+                 });
              };
          });
      },

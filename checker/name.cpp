@@ -38,9 +38,14 @@ std::string ShowType(const ASN1_OBJECT *type)
     const char *name = nid == NID_undef ? nullptr : OBJ_nid2sn(nid);
     if (name)
         return name;
-    char oid[128];
-    const int length = OBJ_obj2txt(oid, sizeof oid, type, 1);
-    return length > 0 && static_cast<size_t>(length) < sizeof oid ? oid : "(an unreadable type)";
+    // In full, however long: two types cut short alike would show alike.
+    const int length = OBJ_obj2txt(nullptr, 0, type, 1);
+    if (length <= 0)
+        return "(an unreadable type)";
+    std::string oid(length + 1, '\0');
+    OBJ_obj2txt(oid.data(), length + 1, type, 1);
+    oid.resize(length);
+    return oid;
 }
 
 } // namespace

@@ -192,6 +192,11 @@ struct Named {
     std::string shown;
 };
 
+// An attribute type of more than 128 characters in its dotted form, but
+// its last number.
+const std::string long_type = "1.3.6.1.4.1.99999.123456789.123456789.123456789.123456789.123456789.123456789.123456789."
+                              "123456789.123456789.123456789.123456789.123456789.";
+
 class NameTest : public testing::TestWithParam<Named> {};
 
 TEST_P(NameTest, ShowsEveryNameApart)
@@ -223,7 +228,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Named{"MultiValued", {{"CN", "a"}, {"+O", "b"}}, "CN=a+O=b"},
                     Named{"BackslashBeforeAComma", {{"CN", "a\\, O=b"}}, "CN=a\\\\\\, O\\=b"},
                     Named{"LeadingHash", {{"CN", "#41"}}, "CN=\\#41"},
-                    Named{"UnknownType", {{"1.2.3.4", "x"}}, "1.2.3.4=x"}, Named{"Empty", {}, "(no name)"}),
+                    Named{"UnknownType", {{"1.2.3.4", "x"}}, "1.2.3.4=x"},
+                    Named{"LongUnknownType", {{long_type + "1", "x"}}, long_type + "1=x"},
+                    Named{"AnotherLongUnknownType", {{long_type + "2", "x"}}, long_type + "2=x"},
+                    Named{"Empty", {}, "(no name)"}),
     [](const testing::TestParamInfo<Named> &info) { return std::string(info.param.title); });
 
 } // namespace

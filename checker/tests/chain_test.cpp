@@ -211,6 +211,19 @@ TEST_P(NameTest, ShowsEveryNameApart)
     EXPECT_EQ(ShowName(name.get()), GetParam().shown);
 }
 
+// Values of types that have no text (which OpenSSL takes in a name) show
+// by their DER, whose tag tells them apart.
+TEST(ShowName, ValuesWithoutTextShowTheirType)
+{
+    for (const auto &[type, shown] :
+         {std::pair{V_ASN1_OBJECT_DESCRIPTOR, "CN=#07024142"}, std::pair{V_ASN1_REAL, "CN=#09024142"}}) {
+        const std::unique_ptr<X509_NAME, Freer<X509_NAME_free>> name(X509_NAME_new());
+        ASSERT_TRUE(X509_NAME_add_entry_by_txt(name.get(), "CN", type, reinterpret_cast<const unsigned char *>("AB"), 2,
+                                               -1, 0));
+        EXPECT_EQ(ShowName(name.get()), shown);
+    }
+}
+
 // Pairs of rows that would print alike were a separator or escape shown
 // as itself: each pair differs here.
 INSTANTIATE_TEST_SUITE_P(

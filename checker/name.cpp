@@ -43,6 +43,9 @@ std::string ShowValue(const ASN1_STRING *value)
             escaped += '\\';
         escaped += c;
     }
+    // A space that ends a line would not show.
+    if (!escaped.empty() && escaped.back() == ' ')
+        escaped.insert(escaped.size() - 1, "\\");
     return escaped;
 }
 

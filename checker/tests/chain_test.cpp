@@ -241,6 +241,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Named{"MultiValued", {{"CN", "a"}, {"+O", "b"}}, "CN=a+O=b"},
                     Named{"BackslashBeforeAComma", {{"CN", "a\\, O=b"}}, "CN=a\\\\\\, O\\=b"},
                     Named{"LeadingHash", {{"CN", "#41"}}, "CN=\\#41"},
+                    Named{"TrailingSpace", {{"CN", "a "}}, "CN=a\\ "},
+                    Named{"TrailingSpaceInAnRdn", {{"CN", "a "}, {"O", "b"}}, "CN=a\\ , O=b"},
                     Named{"UnknownType", {{"1.2.3.4", "x"}}, "1.2.3.4=x"},
                     Named{"LongUnknownType", {{long_type + "1", "x"}}, long_type + "1=x"},
                     Named{"AnotherLongUnknownType", {{long_type + "2", "x"}}, long_type + "2=x"},

@@ -20,21 +20,24 @@ TEST_P(ShowTest, ShowsTheTextSafely)
     EXPECT_EQ(ShowText(GetParam().text), GetParam().shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, ShowTest,
-    testing::Values(Shown{"Ascii", "CN=secstatus test signer", "CN=secstatus test signer"},
-                    Shown{"Chinese", "北京星辰软件有限公司", "北京星辰软件有限公司"},
-                    Shown{"Backslash", "a\\xE5b", "a\\\\xE5b"},
-                    Shown{"Controls", std::string("a\r\n\t\x1b[8m\x7f\0z", 11), "a\\x0D\\x0A\\x09\\x1B[8m\\x7F\\x00z"},
-                    Shown{"C1", "a\xC2\x85z", "a\\u{0085}z"},
-                    Shown{"Bidi", "a\xE2\x80\xAEz\xE2\x81\xA6", "a\\u{202E}z\\u{2066}"},
-                    Shown{"ZeroWidth", "a\xE2\x80\x8B\xEF\xBB\xBFz", "a\\u{200B}\\u{FEFF}z"},
-                    Shown{"Separators", "a\xE2\x80\xA8z", "a\\u{2028}z"}, Shown{"NotUtf8", "a\xE5\x8C", "a\\xE5\\x8C"},
-                    Shown{"Overlong", "\xC0\xAF\xE0\x80\xAF", "\\xC0\\xAF\\xE0\\x80\\xAF"},
-                    Shown{"Surrogate", "\xED\xA0\x80", "\\xED\\xA0\\x80"},
-                    Shown{"BeyondUnicode", "\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},
-                    Shown{"Astral", "\xF0\x9F\x94\x92", "\xF0\x9F\x94\x92"}),
-    [](const testing::TestParamInfo<Shown> &info) { return std::string(info.param.title); });
+INSTANTIATE_TEST_SUITE_P(Texts, ShowTest,
+                         testing::Values(Shown{"Ascii", "CN=secstatus test signer", "CN=secstatus test signer"},
+                                         Shown{"Chinese", "北京星辰软件有限公司", "北京星辰软件有限公司"},
+                                         Shown{"Backslash", "a\\xE5b", "a\\\\xE5b"},
+                                         Shown{"Controls", std::string("a\r\n\t\x1b[8m\x7f\0z", 11),
+                                               "a\\x0D\\x0A\\x09\\x1B[8m\\x7F\\x00z"},
+                                         Shown{"C1", "a\xC2\x85z", "a\\u{0085}z"},
+                                         Shown{"Bidi", "a\xE2\x80\xAEz\xE2\x81\xA6", "a\\u{202E}z\\u{2066}"},
+                                         Shown{"ZeroWidth", "a\xE2\x80\x8B\xEF\xBB\xBFz", "a\\u{200B}\\u{FEFF}z"},
+                                         Shown{"Separators", "a\xE2\x80\xA8z", "a\\u{2028}z"},
+                                         Shown{"OtherSpaces", "g\xC2\xA0h\xE2\x80\x83k\xE2\x80\xAFm\xE3\x80\x80z",
+                                               "g\\u{00A0}h\\u{2003}k\\u{202F}m\\u{3000}z"},
+                                         Shown{"NotUtf8", "a\xE5\x8C", "a\\xE5\\x8C"},
+                                         Shown{"Overlong", "\xC0\xAF\xE0\x80\xAF", "\\xC0\\xAF\\xE0\\x80\\xAF"},
+                                         Shown{"Surrogate", "\xED\xA0\x80", "\\xED\\xA0\\x80"},
+                                         Shown{"BeyondUnicode", "\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},
+                                         Shown{"Astral", "\xF0\x9F\x94\x92", "\xF0\x9F\x94\x92"}),
+                         [](const testing::TestParamInfo<Shown> &info) { return std::string(info.param.title); });
 
 // The escapes read back to the bytes, so different texts never show alike:
 // every text of up to two bytes shows differently from every other.

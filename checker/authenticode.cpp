@@ -70,18 +70,27 @@ const ASN1_TYPE *SignedAttribute(PKCS7_SIGNER_INFO *info, int type)
     return X509_ATTRIBUTE_count(attribute) == 1 ? X509_ATTRIBUTE_get0_type(attribute, 0) : nullptr;
 }
 
-// The signature over the DER of the signed attributes, as a SET in the
-// order they came, made by KEY with MD and the scheme the signer names.
-bool SignedByKey(PKCS7_SIGNER_INFO *info, EVP_PKEY *key, const EVP_MD *md)
+// The kind of key the signer's scheme names (EVP_PKEY_RSA for PKCS#1
+// v1.5, EVP_PKEY_EC for ECDSA), with the signer's digest if it names one;
+// EVP_PKEY_NONE for any other scheme (RSA-PSS, DSA, another digest).
+int SchemeKey(PKCS7_SIGNER_INFO *info)
 {
-    if (!key) // a certificate whose key cannot be read
-        return false;
     int digest = OBJ_obj2nid(info->digest_alg->algorithm);
     int scheme = OBJ_obj2nid(info->digest_enc_alg->algorithm);
     if (!OBJ_find_sigid_algs(scheme, &digest, &scheme) && scheme != NID_rsaEncryption &&
         scheme != NID_X9_62_id_ecPublicKey)
-        return false;
-    if (digest != OBJ_obj2nid(info->digest_alg->algorithm) || EVP_PKEY_get_base_id(key) != scheme)
+        return EVP_PKEY_NONE;
+    if (digest != OBJ_obj2nid(info->digest_alg->algorithm) ||
+        (scheme != NID_rsaEncryption && scheme != NID_X9_62_id_ecPublicKey))
+        return EVP_PKEY_NONE;
+    return scheme == NID_rsaEncryption ? EVP_PKEY_RSA : EVP_PKEY_EC;
+}
+
+// The signature over the DER of the signed attributes, as a SET in the
+// order they came, made by KEY with MD and the scheme the signer names.
+bool SignedByKey(PKCS7_SIGNER_INFO *info, EVP_PKEY *key, const EVP_MD *md)
+{
+    if (!key || EVP_PKEY_get_base_id(key) != SchemeKey(info))
         return false;
     unsigned char *attributes = nullptr;
     const int length =
@@ -192,6 +201,9 @@ bool CheckSignedData(PKCS7 *pkcs7, const char *content_type, std::string_view co
     const ASN1_TYPE *digest = SignedAttribute(info, NID_pkcs9_messageDigest);
     if (!digest || digest->type != V_ASN1_OCTET_STRING || View(digest->value.octet_string) != Digest(md, content))
         return Fail(why, what + "'s messageDigest attribute is not the digest of its content");
+    if (SchemeKey(info) == EVP_PKEY_NONE)
+        return Fail(why, what + " uses a scheme other than RSA PKCS#1 v1.5 or ECDSA with its digest (" +
+                             Oid(info->digest_enc_alg->algorithm) + ")");
     if (!SignedByKey(info, X509_get0_pubkey(*signer), md))
         return Fail(why, what + " was not made by the key of the certificate it names, \"" +
                              ShowName(X509_get_subject_name(*signer)) + "\"");

@@ -2,6 +2,7 @@
 #include "signature.h"
 
 #include <gtest/gtest.h>
+#include <openssl/rsa.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -96,6 +97,27 @@ void Resigned(PKCS7 *signature, void (*change)(STACK_OF(X509_ATTRIBUTE) *))
 X509_ATTRIBUTE *Attribute(STACK_OF(X509_ATTRIBUTE) * attributes, int type)
 {
     return X509at_get_attr(attributes, X509at_get_attr_by_NID(attributes, type, -1));
+}
+
+// The signer's attributes signed anew by its key with RSA-PSS, which the
+// SignerInfo names.
+void SignedWithPss(PKCS7 *signature)
+{
+    PKCS7_SIGNER_INFO *info = sk_PKCS7_SIGNER_INFO_value(signature->d.sign->signer_info, 0);
+    unsigned char *attributes = nullptr;
+    const int length =
+        ASN1_item_i2d(reinterpret_cast<ASN1_VALUE *>(info->auth_attr), &attributes, ASN1_ITEM_rptr(PKCS7_ATTR_SIGN));
+    const std::unique_ptr<unsigned char, BytesFreer> owned(attributes);
+    const std::unique_ptr<EVP_MD_CTX, Freer<EVP_MD_CTX_free>> context(EVP_MD_CTX_new());
+    EVP_PKEY_CTX *key = nullptr;
+    unsigned char value[512];
+    size_t size = sizeof value;
+    ASSERT_TRUE(length > 0 &&
+                EVP_DigestSignInit(context.get(), &key, EVP_sha256(), nullptr, ThePki().signer.key.get()) == 1 &&
+                EVP_PKEY_CTX_set_rsa_padding(key, RSA_PKCS1_PSS_PADDING) == 1 &&
+                EVP_DigestSign(context.get(), value, &size, attributes, length) == 1);
+    ASN1_STRING_set(info->enc_digest, value, static_cast<int>(size));
+    X509_ALGOR_set0(info->digest_enc_alg, OBJ_nid2obj(NID_rsassaPss), V_ASN1_UNDEF, nullptr);
 }
 
 // The optional header's SizeOfHeaders.
@@ -240,6 +262,19 @@ const Case cases[] = {
      nullptr, kRefused,
      "its signature carries the certificate \"CN=secstatus test SHA-1 signer\", signed with a digest weaker than "
      "SHA-256"},
+    {"RsaPssSigner", [] { return With([](Recipe *recipe) { recipe->change = SignedWithPss; }); }, nullptr, kRefused,
+     "its signature uses a scheme other than RSA PKCS#1 v1.5 or ECDSA with its digest (1.2.840.113549.1.1.10)"},
+    {"SchemeOfAnotherDigest",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->change = [](PKCS7 *signature) {
+                 X509_ALGOR_set0(sk_PKCS7_SIGNER_INFO_value(signature->d.sign->signer_info, 0)->digest_enc_alg,
+                                 OBJ_nid2obj(NID_md5WithRSAEncryption), V_ASN1_NULL, nullptr);
+             };
+         });
+     },
+     nullptr, kRefused,
+     "its signature uses a scheme other than RSA PKCS#1 v1.5 or ECDSA with its digest (1.2.840.113549.1.1.4)"},
     {"SecondSigner",
      [] {
          return With([](Recipe *recipe) {

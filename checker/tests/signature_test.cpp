@@ -416,6 +416,26 @@ const Case cases[] = {
          });
      },
      nullptr, kRefused, "not a Windows program (its sections do not follow its headers and one another, end to end)"},
+    {"SectionPastTheEnd",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->prepare = [](std::string *program) { SetWord(program, 0x58 + 240 + 16, 0x10000); };
+         });
+     },
+     nullptr, kRefused, "not a Windows program (a section lies outside the file)"},
+    {"FourDirectories",
+     [] {
+         return With(
+             [](Recipe *recipe) { recipe->prepare = [](std::string *program) { SetWord(program, 0x58 + 108, 4); }; });
+     },
+     nullptr, kRefused, "not a Windows program (its optional header has no certificate table entry)"},
+    {"HugeDerLength",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->patch = [](std::string *file) { SetWord(file, TableOf(*file) + 10, 0xFFFF, 2); };
+         });
+     },
+     nullptr, kRefused, "its certificate holds no signature in DER within its length"},
     {"Revision1",
      [] {
          return With([](Recipe *recipe) {

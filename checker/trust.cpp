@@ -118,6 +118,10 @@ bool VerifyChain(X509 *leaf, STACK_OF(X509) * untrusted, STACK_OF(X509) * roots,
                              X509_verify_cert_error_string(X509_STORE_CTX_get_error(context.get())));
     }
     chain->reset(X509_STORE_CTX_get1_chain(context.get()));
+    // RFC 3161 has a time stamping authority's certificate name that
+    // purpose, as Windows does; elsewhere naming none serves every purpose.
+    if (purpose == NID_time_stamp && X509_get_ext_by_NID(leaf, NID_ext_key_usage, -1) < 0)
+        return Fail(why, Quoted(leaf) + " is not one for time stamping: it names no purposes");
     for (int i = 0; i < sk_X509_num(chain->get()); i++) {
         X509 *link = sk_X509_value(chain->get(), i);
         if (const std::string weakness = Weakness(link); !weakness.empty())

@@ -25,7 +25,8 @@ bool ReadRoots(const char *path, const std::string &label, Certificates *roots, 
 
 // The chain from LEAF through UNTRUSTED alone to one of ROOTS, each
 // certificate current at WHEN, and each that names extended key usages
-// naming PURPOSE (NID_code_sign, NID_time_stamp) among them. On success
+// naming PURPOSE (NID_code_sign, NID_time_stamp) among them; for time
+// stamping, LEAF must name it. On success
 // *chain holds it, LEAF first, the root last.
 bool VerifyChain(X509 *leaf, STACK_OF(X509) * untrusted, STACK_OF(X509) * roots, std::time_t when, int purpose,
                  Certificates *chain, std::string *why);

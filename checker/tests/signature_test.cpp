@@ -120,6 +120,36 @@ void SignedWithPss(PKCS7 *signature)
     X509_ALGOR_set0(info->digest_enc_alg, OBJ_nid2obj(NID_rsassaPss), V_ASN1_UNDEF, nullptr);
 }
 
+// The timestamp authority's certificate issued anew by the root, for its
+// key and under its serial number, naming no purpose.
+const Issued &PlainAuthority()
+{
+    static const Issued plain = [] {
+        Issued made;
+        made.certificate.reset(X509_dup(ThePki().authority.certificate.get()));
+        X509 *certificate = made.certificate.get();
+        X509_EXTENSION_free(X509_delete_ext(certificate, X509_get_ext_by_NID(certificate, NID_ext_key_usage, -1)));
+        X509_sign(certificate, ThePki().root.key.get(), EVP_sha256());
+        return made;
+    }();
+    return plain;
+}
+
+// A timestamp of SIGNATURE carrying the authority's certificate that
+// names no purpose instead of its own.
+void TimestampedByPlainAuthority(PKCS7 *signature)
+{
+    const Pkcs7 token = Timestamp(ValueOf(signature));
+    STACK_OF(X509) *certificates = token->d.sign->cert;
+    for (int i = 0; i < sk_X509_num(certificates); i++) {
+        if (X509_cmp(sk_X509_value(certificates, i), ThePki().authority.certificate.get()) == 0) {
+            X509_up_ref(PlainAuthority().certificate.get());
+            X509_free(sk_X509_set(certificates, i, PlainAuthority().certificate.get()));
+        }
+    }
+    AddTimestamp(signature, token.get());
+}
+
 // The optional header's SizeOfHeaders.
 const size_t kHeadersSizeAt = 0x58 + 60;
 
@@ -478,6 +508,11 @@ const Case cases[] = {
      &ThePki().root, kRefused,
      "the certificate \"CN=secstatus test TLS intermediate\" is not one for signing code: its purposes are TLS Web "
      "Server Authentication, TLS Web Client Authentication"},
+    {"TimestampAuthorityOfNoPurpose",
+     [] { return With([](Recipe *recipe) { recipe->change = TimestampedByPlainAuthority; }); }, &ThePki().root,
+     kRefused,
+     "its timestamp: the certificate \"CN=secstatus test timestamp\" is not one for time stamping: it names no "
+     "purposes"},
     {"IntermediateNoCA",
      [] {
          return With([](Recipe *recipe) {

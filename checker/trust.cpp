@@ -48,15 +48,25 @@ bool Serves(X509 *certificate, int purpose, std::string *named)
     return serves;
 }
 
+// Whether KEY is EC on one of the curves Windows signs code with.
+bool OnWindowsCurve(EVP_PKEY *key)
+{
+    char name[64];
+    size_t length = 0;
+    if (EVP_PKEY_get_base_id(key) != EVP_PKEY_EC || !EVP_PKEY_get_group_name(key, name, sizeof name, &length))
+        return false;
+    const int curve = OBJ_sn2nid(name);
+    return curve == NID_X9_62_prime256v1 || curve == NID_secp384r1 || curve == NID_secp521r1;
+}
+
 } // namespace
 
 std::string Weakness(X509 *certificate)
 {
     EVP_PKEY *key = X509_get0_pubkey(certificate);
     const int type = key ? EVP_PKEY_get_base_id(key) : EVP_PKEY_NONE;
-    if (!(type == EVP_PKEY_RSA && EVP_PKEY_get_bits(key) >= 2048) &&
-        !(type == EVP_PKEY_EC && EVP_PKEY_get_bits(key) >= 256))
-        return "whose key is neither RSA of 2048 bits or more nor EC of 256";
+    if (!(type == EVP_PKEY_RSA && EVP_PKEY_get_bits(key) >= 2048) && !(type == EVP_PKEY_EC && OnWindowsCurve(key)))
+        return "whose key is neither RSA of 2048 bits or more nor EC on P-256, P-384 or P-521";
     int digest = NID_undef;
     if (X509_self_signed(certificate, 0) != 1 &&
         (!X509_get_signature_info(certificate, &digest, nullptr, nullptr, nullptr) ||

@@ -10,7 +10,7 @@
 
 // What makes CERTIFICATE too weak to rely on, to follow its name
 // ("whose key is ..."), or "" when nothing does: a key that is neither
-// RSA of 2048 bits or more nor EC of 256; a signature by its issuer with
+// RSA of 2048 bits or more nor EC on P-256, P-384 or P-521; a signature by its issuer with
 // a digest weaker than SHA-256 (a root's signature of itself is no
 // one's assurance, and is left alone).
 std::string Weakness(X509 *certificate);

@@ -113,8 +113,8 @@ const Given cases[] = {
      &pki.weak_signer,
      {&pki.weak_signer, &pki.intermediate},
      &pki.root,
-     "the certificate \"CN=secstatus test weak signer\", whose key is neither RSA of 2048 bits or more nor EC of 256 "
-     "(the chain from the certificates given; the roots: the roots named)",
+     "the certificate \"CN=secstatus test weak signer\", whose key is neither RSA of 2048 bits or more nor EC on "
+     "P-256, P-384 or P-521 (the chain from the certificates given; the roots: the roots named)",
      {}},
     {"Sha1Signed",
      &pki.sha1_signer,

@@ -150,6 +150,29 @@ void TimestampedByPlainAuthority(PKCS7 *signature)
     AddTimestamp(signature, token.get());
 }
 
+// A signer's certificate, by the intermediate, for an EC key on CURVE.
+Issued EcSigner(const char *curve)
+{
+    Issued made;
+    made.key.reset(EVP_EC_gen(curve));
+    made.certificate.reset(X509_dup(ThePki().signer.certificate.get()));
+    X509_set_pubkey(made.certificate.get(), made.key.get());
+    X509_sign(made.certificate.get(), ThePki().intermediate.key.get(), EVP_sha256());
+    return made;
+}
+
+const Issued &P256Signer()
+{
+    static const Issued signer = EcSigner("P-256");
+    return signer;
+}
+
+const Issued &Secp256k1Signer()
+{
+    static const Issued signer = EcSigner("secp256k1");
+    return signer;
+}
+
 // The optional header's SizeOfHeaders.
 const size_t kHeadersSizeAt = 0x58 + 60;
 
@@ -281,7 +304,7 @@ const Case cases[] = {
      },
      nullptr, kRefused,
      "its signature carries the certificate \"CN=secstatus test weak signer\", whose key is neither RSA of 2048 bits "
-     "or more nor EC of 256"},
+     "or more nor EC on P-256, P-384 or P-521"},
     {"Sha1SignedCertificate",
      [] {
          return With([](Recipe *recipe) {
@@ -305,6 +328,24 @@ const Case cases[] = {
      },
      nullptr, kRefused,
      "its signature uses a scheme other than RSA PKCS#1 v1.5 or ECDSA with its digest (1.2.840.113549.1.1.4)"},
+    {"EcdsaSigner",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->signer = &P256Signer();
+             recipe->certificates = {&P256Signer(), &ThePki().intermediate};
+         });
+     },
+     nullptr, kSigned, signed_by + "not timestamped\n"},
+    {"EcdsaOnACurveWindowsLacks",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->signer = &Secp256k1Signer();
+             recipe->certificates = {&Secp256k1Signer(), &ThePki().intermediate};
+         });
+     },
+     nullptr, kRefused,
+     "its signature carries the certificate \"CN=secstatus test signer, O=secstatus\", whose key is neither RSA of "
+     "2048 bits or more nor EC on P-256, P-384 or P-521"},
     {"SecondSigner",
      [] {
          return With([](Recipe *recipe) {

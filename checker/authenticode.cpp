@@ -2,6 +2,7 @@
 
 #include "der.h"
 #include "name.h"
+#include "trust.h"
 
 #include <openssl/objects.h>
 #include <openssl/x509v3.h>
@@ -69,18 +70,27 @@ const ASN1_TYPE *SignedAttribute(PKCS7_SIGNER_INFO *info, int type)
     return X509_ATTRIBUTE_count(attribute) == 1 ? X509_ATTRIBUTE_get0_type(attribute, 0) : nullptr;
 }
 
-// The signature over the DER of the signed attributes, as a SET in the
-// order they came, made by KEY with MD and the scheme the signer names.
-bool SignedByKey(PKCS7_SIGNER_INFO *info, EVP_PKEY *key, const EVP_MD *md)
+// The kind of key the signer's scheme names (EVP_PKEY_RSA for PKCS#1
+// v1.5, EVP_PKEY_EC for ECDSA), with the signer's digest if it names one;
+// EVP_PKEY_NONE for any other scheme (RSA-PSS, DSA, another digest).
+int SchemeKey(PKCS7_SIGNER_INFO *info)
 {
-    if (!key) // a certificate whose key cannot be read
-        return false;
     int digest = OBJ_obj2nid(info->digest_alg->algorithm);
     int scheme = OBJ_obj2nid(info->digest_enc_alg->algorithm);
     if (!OBJ_find_sigid_algs(scheme, &digest, &scheme) && scheme != NID_rsaEncryption &&
         scheme != NID_X9_62_id_ecPublicKey)
-        return false;
-    if (digest != OBJ_obj2nid(info->digest_alg->algorithm) || EVP_PKEY_get_base_id(key) != scheme)
+        return EVP_PKEY_NONE;
+    if (digest != OBJ_obj2nid(info->digest_alg->algorithm) ||
+        (scheme != NID_rsaEncryption && scheme != NID_X9_62_id_ecPublicKey))
+        return EVP_PKEY_NONE;
+    return scheme == NID_rsaEncryption ? EVP_PKEY_RSA : EVP_PKEY_EC;
+}
+
+// The signature over the DER of the signed attributes, as a SET in the
+// order they came, made by KEY with MD and the scheme the signer names.
+bool SignedByKey(PKCS7_SIGNER_INFO *info, EVP_PKEY *key, const EVP_MD *md)
+{
+    if (!key || EVP_PKEY_get_base_id(key) != SchemeKey(info))
         return false;
     unsigned char *attributes = nullptr;
     const int length =
@@ -112,6 +122,9 @@ bool OnlyTheChain(STACK_OF(X509) * certificates, X509 *signer, const std::string
         if (Duplicated(certificates, i))
             return Fail(why, what + " carries the certificate \"" +
                                  ShowName(X509_get_subject_name(sk_X509_value(certificates, i))) + "\" twice");
+        if (const std::string weakness = Weakness(sk_X509_value(certificates, i)); !weakness.empty())
+            return Fail(why, what + " carries the certificate \"" +
+                                 ShowName(X509_get_subject_name(sk_X509_value(certificates, i))) + "\", " + weakness);
         on_chain[i] = sk_X509_value(certificates, i) == signer;
     }
     for (X509 *below = signer; !X509_self_signed(below, 0);) {
@@ -135,6 +148,20 @@ bool OnlyTheChain(STACK_OF(X509) * certificates, X509 *signer, const std::string
                                  ShowName(X509_get_subject_name(sk_X509_value(certificates, i))) + "\"");
     }
     return true;
+}
+
+// How many of CERTIFICATES have the issuer and serial number of ID: one
+// alone names a signer, whichever a verifier would pick.
+int Matches(STACK_OF(X509) * certificates, const PKCS7_ISSUER_AND_SERIAL *id)
+{
+    int matches = 0;
+    for (int i = 0; i < sk_X509_num(certificates); i++) {
+        X509 *certificate = sk_X509_value(certificates, i);
+        if (X509_NAME_cmp(X509_get_issuer_name(certificate), id->issuer) == 0 &&
+            ASN1_INTEGER_cmp(X509_get0_serialNumber(certificate), id->serial) == 0)
+            matches++;
+    }
+    return matches;
 }
 
 // A SignedData of CONTENT_TYPE whose one signer signed CONTENT (the bytes
@@ -166,12 +193,17 @@ bool CheckSignedData(PKCS7 *pkcs7, const char *content_type, std::string_view co
         X509_find_by_issuer_and_serial(data->cert, info->issuer_and_serial->issuer, info->issuer_and_serial->serial);
     if (!*signer)
         return Fail(why, what + " does not carry the certificate of its signer");
+    if (Matches(data->cert, info->issuer_and_serial) > 1)
+        return Fail(why, what + " names its signer by an issuer and serial number that two of its certificates share");
     const ASN1_TYPE *type = SignedAttribute(info, NID_pkcs9_contentType);
     if (!type || type->type != V_ASN1_OBJECT || Oid(type->value.object) != content_type)
         return Fail(why, what + " has no contentType attribute, once, of its content's type");
     const ASN1_TYPE *digest = SignedAttribute(info, NID_pkcs9_messageDigest);
     if (!digest || digest->type != V_ASN1_OCTET_STRING || View(digest->value.octet_string) != Digest(md, content))
         return Fail(why, what + "'s messageDigest attribute is not the digest of its content");
+    if (SchemeKey(info) == EVP_PKEY_NONE)
+        return Fail(why, what + " uses a scheme other than RSA PKCS#1 v1.5 or ECDSA with its digest (" +
+                             Oid(info->digest_enc_alg->algorithm) + ")");
     if (!SignedByKey(info, X509_get0_pubkey(*signer), md))
         return Fail(why, what + " was not made by the key of the certificate it names, \"" +
                              ShowName(X509_get_subject_name(*signer)) + "\"");
@@ -216,6 +248,18 @@ bool ReadIndirectData(std::string_view whole, std::string_view *inside, const EV
     return true;
 }
 
+// Whether BYTES, which PKCS7 was read from, are its DER: OpenSSL reads BER
+// too, and checks a signature over the signed attributes encoded anew, so
+// an encoding of its own of the attributes the signer signed would pass
+// here and fail where the bytes themselves are hashed.
+bool IsDer(PKCS7 *pkcs7, std::string_view bytes)
+{
+    unsigned char *der = nullptr;
+    const int length = i2d_PKCS7(pkcs7, &der);
+    const std::unique_ptr<unsigned char, BytesFreer> owned(der);
+    return length > 0 && std::string_view(reinterpret_cast<char *>(der), length) == bytes;
+}
+
 std::string_view SignatureValue(PKCS7 *pkcs7)
 {
     return View(sk_PKCS7_SIGNER_INFO_value(pkcs7->d.sign->signer_info, 0)->enc_digest);
@@ -245,6 +289,8 @@ bool CheckTimestamp(Signature *signature, std::string *why)
     if (!signature->token || at != value->value.sequence->data + value->value.sequence->length ||
         !PKCS7_type_is_signed(signature->token.get()) || !signature->token->d.sign->contents)
         return Fail(why, "its timestamp is not one RFC 3161 token");
+    if (!IsDer(signature->token.get(), View(value->value.sequence)))
+        return Fail(why, "its timestamp is not in DER");
     const ASN1_STRING *content = Content(signature->token.get(), tst_info, V_ASN1_OCTET_STRING);
     if (!content)
         return Fail(why, "its timestamp holds no TSTInfo");
@@ -278,6 +324,8 @@ bool CheckSignature(std::string_view file, const PeFile &pe, Signature *signatur
     signature->pkcs7.reset(d2i_PKCS7(nullptr, &at, pe.signature.size()));
     if (!signature->pkcs7 || at != reinterpret_cast<const unsigned char *>(pe.signature.data()) + pe.signature.size())
         return Fail(why, "its signature is not a PKCS#7 structure in DER");
+    if (!IsDer(signature->pkcs7.get(), pe.signature))
+        return Fail(why, "its signature is not a PKCS#7 structure in DER");
     if (!PKCS7_type_is_signed(signature->pkcs7.get()) || !signature->pkcs7->d.sign->contents)
         return Fail(why, "its signature is not a PKCS#7 SignedData");
     const ASN1_STRING *content = Content(signature->pkcs7.get(), indirect_data, V_ASN1_SEQUENCE);
@@ -293,6 +341,15 @@ bool CheckSignature(std::string_view file, const PeFile &pe, Signature *signatur
     signature->algorithm = OBJ_nid2sn(EVP_MD_get_type(md));
     if (!CheckSignedData(signature->pkcs7.get(), indirect_data, inside, "its signature", &signature->signer, why))
         return false;
+    // Authenticode names one digest throughout; Windows takes no other.
+    const PKCS7_SIGNED *data = signature->pkcs7->d.sign;
+    const ASN1_OBJECT *signers = sk_PKCS7_SIGNER_INFO_value(data->signer_info, 0)->digest_alg->algorithm;
+    if (OBJ_obj2nid(signers) != EVP_MD_get_type(md))
+        return Fail(why, "its signature's digests differ: its file's is " + signature->algorithm + ", its signer's " +
+                             OBJ_nid2sn(OBJ_obj2nid(signers)));
+    if (sk_X509_ALGOR_num(data->md_algs) != 1 ||
+        OBJ_cmp(sk_X509_ALGOR_value(data->md_algs, 0)->algorithm, signers) != 0)
+        return Fail(why, "its signature lists digests other than its signer's alone");
     return CheckTimestamp(signature, why);
 }
 

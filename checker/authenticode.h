@@ -20,13 +20,15 @@ struct Signature {
     std::time_t time = 0;      // the timestamp's
 };
 
-// Checks the signature of FILE, which ReadPe read as signed: one signer,
-// whose content is SpcIndirectDataContent with FILE's digest; its signed
-// attributes (contentType, messageDigest) right, and signed by the key of
-// the certificate it names; its certificates that signer's chain alone; no
-// unsigned attribute but an RFC 3161 timestamp of this signature, itself
-// checked the same way; SHA-256 or stronger throughout. False, with *why
-// saying what is wrong, otherwise.
+// Checks the signature of FILE, which ReadPe read as signed: DER
+// throughout; one signer, named by one certificate, and one digest; its
+// content SpcIndirectDataContent with FILE's digest; its signed attributes
+// (contentType, messageDigest) right, and signed by the key of the
+// certificate it names, with RSA PKCS#1 v1.5 or ECDSA; its certificates
+// that signer's chain alone, each strong (see Weakness); no unsigned
+// attribute but an RFC 3161 timestamp of this signature, itself checked
+// the same way; SHA-256 or stronger throughout. False, with *why saying
+// what is wrong, otherwise.
 bool CheckSignature(std::string_view file, const PeFile &pe, Signature *signature, std::string *why);
 
 // The time as the checker shows it: "2026-12-24 12:00:00 UTC".

@@ -1,5 +1,6 @@
 #include "name.h"
 
+#include "openssl.h"
 #include "show.h"
 
 #include <openssl/objects.h>
@@ -8,19 +9,32 @@
 
 namespace {
 
+// "#" and the value's DER in hex, its tag and length among it: values of
+// two types with the same bytes show apart.
+std::string ShowDer(const ASN1_STRING *value)
+{
+    const std::unique_ptr<ASN1_TYPE, Freer<ASN1_TYPE_free>> typed(ASN1_TYPE_new());
+    unsigned char *der = nullptr;
+    const int length =
+        typed && ASN1_TYPE_set1(typed.get(), ASN1_STRING_type(value), value) ? i2d_ASN1_TYPE(typed.get(), &der) : -1;
+    const std::unique_ptr<unsigned char, BytesFreer> owned(der);
+    if (length <= 0)
+        return "(an unreadable value)";
+    std::string hex = "#";
+    char byte[3];
+    for (int i = 0; i < length; i++) {
+        std::snprintf(byte, sizeof byte, "%02X", der[i]);
+        hex += byte;
+    }
+    return hex;
+}
+
 std::string ShowValue(const ASN1_STRING *value)
 {
     unsigned char *utf8 = nullptr;
     const int length = ASN1_STRING_to_UTF8(&utf8, value);
-    if (length < 0) {
-        std::string hex = "#";
-        char byte[3];
-        for (int i = 0; i < ASN1_STRING_length(value); i++) {
-            std::snprintf(byte, sizeof byte, "%02X", ASN1_STRING_get0_data(value)[i]);
-            hex += byte;
-        }
-        return hex;
-    }
+    if (length < 0)
+        return ShowDer(value);
     const std::string shown = ShowText(std::string_view(reinterpret_cast<char *>(utf8), length));
     OPENSSL_free(utf8);
     std::string escaped;
@@ -29,6 +43,9 @@ std::string ShowValue(const ASN1_STRING *value)
             escaped += '\\';
         escaped += c;
     }
+    // A space that ends a line would not show.
+    if (!escaped.empty() && escaped.back() == ' ')
+        escaped.insert(escaped.size() - 1, "\\");
     return escaped;
 }
 
@@ -38,9 +55,14 @@ std::string ShowType(const ASN1_OBJECT *type)
     const char *name = nid == NID_undef ? nullptr : OBJ_nid2sn(nid);
     if (name)
         return name;
-    char oid[128];
-    const int length = OBJ_obj2txt(oid, sizeof oid, type, 1);
-    return length > 0 && static_cast<size_t>(length) < sizeof oid ? oid : "(an unreadable type)";
+    // In full, however long: two types cut short alike would show alike.
+    const int length = OBJ_obj2txt(nullptr, 0, type, 1);
+    if (length <= 0)
+        return "(an unreadable type)";
+    std::string oid(length + 1, '\0');
+    OBJ_obj2txt(oid.data(), length + 1, type, 1);
+    oid.resize(length);
+    return oid;
 }
 
 } // namespace

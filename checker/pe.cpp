@@ -2,8 +2,11 @@
 
 #include "der.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -82,16 +85,27 @@ bool ReadPe(std::string_view file, PeFile *pe, std::string *why)
     pe->table_size = Word(file, pe->directory_at + 4, 4);
     if (pe->table_at == 0 && pe->table_size == 0)
         return true;
-    // Past the headers and every section's bytes, which the digest covers.
-    size_t covered = headers_size;
+    // Authenticode hashes the headers, then each section's bytes in the
+    // order they lie, then what follows them; the digest here hashes the
+    // file as it lies. The two agree, and no byte goes unsigned, only when
+    // the sections follow the headers and one another end to end.
+    std::vector<std::pair<size_t, size_t>> raw; // each section's offset and size
     for (size_t i = 0; i < sections; i++) {
         const size_t entry = section_table + 40 * i;
         const size_t size = Word(file, entry + 16, 4);
         const size_t at = Word(file, entry + 20, 4);
         if (size != 0 && (at > file.size() || size > file.size() - at))
             return Fail(why, "not a Windows program (a section lies outside the file)");
-        if (size != 0 && at + size > covered)
-            covered = at + size;
+        if (size != 0)
+            raw.emplace_back(at, size);
+    }
+    std::sort(raw.begin(), raw.end());
+    size_t covered = headers_size;
+    for (const auto &[at, size] : raw) {
+        if (at != covered)
+            return Fail(why,
+                        "not a Windows program (its sections do not follow its headers and one another, end to end)");
+        covered = at + size;
     }
     if (pe->table_size == 0 || pe->table_at < covered || pe->table_at > file.size())
         return Fail(why, "its certificate table does not lie after its sections, inside the file");

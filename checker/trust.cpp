@@ -48,7 +48,32 @@ bool Serves(X509 *certificate, int purpose, std::string *named)
     return serves;
 }
 
+// Whether KEY is EC on one of the curves Windows signs code with.
+bool OnWindowsCurve(EVP_PKEY *key)
+{
+    char name[64];
+    size_t length = 0;
+    if (EVP_PKEY_get_base_id(key) != EVP_PKEY_EC || !EVP_PKEY_get_group_name(key, name, sizeof name, &length))
+        return false;
+    const int curve = OBJ_sn2nid(name);
+    return curve == NID_X9_62_prime256v1 || curve == NID_secp384r1 || curve == NID_secp521r1;
+}
+
 } // namespace
+
+std::string Weakness(X509 *certificate)
+{
+    EVP_PKEY *key = X509_get0_pubkey(certificate);
+    const int type = key ? EVP_PKEY_get_base_id(key) : EVP_PKEY_NONE;
+    if (!(type == EVP_PKEY_RSA && EVP_PKEY_get_bits(key) >= 2048) && !(type == EVP_PKEY_EC && OnWindowsCurve(key)))
+        return "whose key is neither RSA of 2048 bits or more nor EC on P-256, P-384 or P-521";
+    int digest = NID_undef;
+    if (X509_self_signed(certificate, 0) != 1 &&
+        (!X509_get_signature_info(certificate, &digest, nullptr, nullptr, nullptr) ||
+         (digest != NID_sha256 && digest != NID_sha384 && digest != NID_sha512)))
+        return "signed with a digest weaker than SHA-256";
+    return "";
+}
 
 bool ReadCertificates(const char *path, const std::string &label, Certificates *certificates, std::string *why)
 {
@@ -103,8 +128,14 @@ bool VerifyChain(X509 *leaf, STACK_OF(X509) * untrusted, STACK_OF(X509) * roots,
                              X509_verify_cert_error_string(X509_STORE_CTX_get_error(context.get())));
     }
     chain->reset(X509_STORE_CTX_get1_chain(context.get()));
+    // RFC 3161 has a time stamping authority's certificate name that
+    // purpose, as Windows does; elsewhere naming none serves every purpose.
+    if (purpose == NID_time_stamp && X509_get_ext_by_NID(leaf, NID_ext_key_usage, -1) < 0)
+        return Fail(why, Quoted(leaf) + " is not one for time stamping: it names no purposes");
     for (int i = 0; i < sk_X509_num(chain->get()); i++) {
         X509 *link = sk_X509_value(chain->get(), i);
+        if (const std::string weakness = Weakness(link); !weakness.empty())
+            return Fail(why, Quoted(link) + ", " + weakness);
         std::string named;
         if (!Serves(link, purpose, &named))
             return Fail(why, Quoted(link) + " is not one for " +

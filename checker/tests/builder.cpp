@@ -106,11 +106,11 @@ uint32_t GetWord(const std::string &bytes, size_t at)
 }
 
 Issued Issue(const NameParts &name, const Issued *issuer, const std::string &extensions, long from, long until,
-             const EVP_MD *md)
+             const EVP_MD *md, unsigned bits)
 {
     static long serial = 1000;
     Issued made;
-    made.key.reset(EVP_RSA_gen(2048));
+    made.key.reset(EVP_RSA_gen(bits));
     made.certificate.reset(X509_new());
     X509 *certificate = made.certificate.get();
     Check(made.key && certificate, "make a key");
@@ -167,6 +167,12 @@ const Pki &ThePki()
                                       ca + ";extendedKeyUsage=serverAuth,clientAuth");
         made.tls_signer = Issue({{"CN", "secstatus test TLS signer"}}, &made.tls_intermediate, code);
         made.expired = Issue({{"CN", "secstatus test expired"}}, &made.intermediate, code, -400, -300);
+        made.sha1_signer = Issue({{"CN", "secstatus test SHA-1 signer"}}, &made.intermediate, code, -1, 2, EVP_sha1());
+        made.weak_signer =
+            Issue({{"CN", "secstatus test weak signer"}}, &made.intermediate, code, -1, 2, EVP_sha256(), 1024);
+        made.bare_intermediate =
+            Issue({{"CN", "secstatus test bare intermediate"}}, &made.root, "keyUsage=critical,keyCertSign");
+        made.bare_signer = Issue({{"CN", "secstatus test bare signer"}}, &made.bare_intermediate, code);
         return made;
     }();
     return pki;
@@ -308,7 +314,11 @@ std::string Encoded(PKCS7 *pkcs7)
 
 std::string Attach(std::string program, PKCS7 *signature, size_t extra, char padding)
 {
-    const std::string der = Encoded(signature);
+    return AttachDer(std::move(program), Encoded(signature), extra, padding);
+}
+
+std::string AttachDer(std::string program, const std::string &der, size_t extra, char padding)
+{
     const std::string certificate = der + std::string((8 - der.size() % 8) % 8 + extra, padding);
     std::string header(8, '\0');
     SetWord(&header, 0, static_cast<uint32_t>(8 + certificate.size()));
@@ -319,11 +329,32 @@ std::string Attach(std::string program, PKCS7 *signature, size_t extra, char pad
     return program + header + certificate;
 }
 
+std::string Lengthened(std::string_view der, const std::string &element)
+{
+    std::string out;
+    for (Der part; !der.empty(); der.remove_prefix(part.whole.size())) {
+        Check(ReadDer(der, &part), "read DER");
+        const std::string content = part.tag & 0x20 ? Lengthened(part.content, element) : std::string(part.content);
+        if (part.whole == element) {
+            Check(content.size() < 0x80, "lengthen a short element");
+            out += std::string{static_cast<char>(part.tag), '\x81', static_cast<char>(content.size())} + content;
+        } else {
+            out += Tlv(part.tag, content);
+        }
+    }
+    return out;
+}
+
 std::string SignedProgram(const Recipe &recipe)
 {
-    const std::string program = Program(0x20B, recipe.filler);
+    std::string program = Program(0x20B, recipe.filler);
+    if (recipe.prepare)
+        recipe.prepare(&program);
     const Pkcs7 signature = Sign(recipe.signed_filler ? Program(0x20B, recipe.signed_filler) : program, recipe);
-    std::string file = Attach(program, signature.get(), recipe.extra_padding, recipe.padding);
+    std::string der = Encoded(signature.get());
+    if (recipe.recode)
+        recipe.recode(&der);
+    std::string file = AttachDer(program, der, recipe.extra_padding, recipe.padding);
     if (recipe.patch)
         recipe.patch(&file);
     return file;

@@ -21,18 +21,20 @@ struct Issued {
 
 // A certificate for a fresh RSA key, named NAME, issued by ISSUER (itself
 // when null), with the extensions of the ";"-separated list EXTENSIONS,
-// valid from FROM to UNTIL days from now.
+// valid from FROM to UNTIL days from now, signed with MD, the key of BITS.
 Issued Issue(const NameParts &name, const Issued *issuer, const std::string &extensions, long from = -1, long until = 2,
-             const EVP_MD *md = EVP_sha256());
+             const EVP_MD *md = EVP_sha256(), unsigned bits = 2048);
 
 // Every key and certificate the tests use, made once.
 struct Pki {
     Issued root, intermediate, signer, authority;
-    Issued other_root, other_signer;     // another CA's
-    Issued tls_intermediate, tls_signer; // an issuing CA for TLS alone
-    Issued expired;                      // the signer's CA's, long expired
-    Issued sha1_signer;
-    std::time_t time; // every timestamp's
+    Issued other_root, other_signer;       // another CA's
+    Issued tls_intermediate, tls_signer;   // an issuing CA for TLS alone
+    Issued expired;                        // the signer's CA's, long expired
+    Issued sha1_signer;                    // the signer's CA's, its certificate signed with SHA-1
+    Issued weak_signer;                    // the signer's CA's, with a 1024-bit key
+    Issued bare_intermediate, bare_signer; // an issuing CA with keyCertSign but no basicConstraints
+    std::time_t time;                      // every timestamp's
 };
 const Pki &ThePki();
 
@@ -57,6 +59,9 @@ struct Recipe {
     // bytes after the signature is attached.
     std::function<void(PKCS7 *)> change;
     std::function<void(std::string *)> patch;
+    // Changes to the program before it is signed, and to the SignedData's DER.
+    std::function<void(std::string *)> prepare;
+    std::function<void(std::string *)> recode;
 };
 
 // The Authenticode digest of PROGRAM, from the layout Program() makes.
@@ -71,6 +76,10 @@ void AddUnsignedAttribute(PKCS7 *signature, const char *oid, const std::string &
 // PROGRAM with SIGNATURE in its certificate table, padded to 8 bytes and
 // EXTRA more with PADDING.
 std::string Attach(std::string program, PKCS7 *signature, size_t extra = 0, char padding = 0);
+std::string AttachDer(std::string program, const std::string &der, size_t extra = 0, char padding = 0);
+// DER with ELEMENT, wherever it stands, given a length in a needless long
+// form (BER, not DER), each length around it mended.
+std::string Lengthened(std::string_view der, const std::string &element);
 // A second SignerInfo, by SIGNER, beside the first.
 void AddSecondSigner(PKCS7 *signature, const Issued &signer);
 void SetWord(std::string *bytes, size_t at, uint32_t value, size_t size = 4);

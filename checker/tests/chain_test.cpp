@@ -20,6 +20,13 @@ const std::string signer = "signer: CN=secstatus test signer, O=secstatus\n"
                            "chain: CN=secstatus test intermediate\n"
                            "chain: CN=secstatus test root\n";
 
+const std::string code = "basicConstraints=CA:FALSE;keyUsage=critical,digitalSignature;extendedKeyUsage=codeSigning";
+// A CA below the intermediate, whose pathlen:0 allows none.
+const Issued sub_intermediate = Issue({{"CN", "secstatus test sub-intermediate"}}, &pki.intermediate,
+                                      "basicConstraints=critical,CA:TRUE;keyUsage=critical,keyCertSign");
+const Issued sub_signer = Issue({{"CN", "secstatus test sub-signer"}}, &sub_intermediate, code);
+const Issued future_signer = Issue({{"CN", "secstatus test future signer"}}, &pki.intermediate, code, 1, 3);
+
 const Given cases[] = {
     {"InOrder",
      &pki.signer,
@@ -80,6 +87,41 @@ const Given cases[] = {
      &pki.root,
      "the certificate \"CN=secstatus test expired\": certificate has expired (the chain from the certificates "
      "given; the roots: the roots named)",
+     {}},
+    {"IntermediateNoCA",
+     &pki.bare_signer,
+     {&pki.bare_signer, &pki.bare_intermediate},
+     &pki.root,
+     "the certificate \"CN=secstatus test bare intermediate\": invalid CA certificate (the chain from the "
+     "certificates given; the roots: the roots named)",
+     {}},
+    {"PathLengthExceeded",
+     &sub_signer,
+     {&sub_signer, &sub_intermediate, &pki.intermediate},
+     &pki.root,
+     "the certificate \"CN=secstatus test intermediate\": path length constraint exceeded (the chain from the "
+     "certificates given; the roots: the roots named)",
+     {}},
+    {"NotYetValid",
+     &future_signer,
+     {&future_signer, &pki.intermediate},
+     &pki.root,
+     "the certificate \"CN=secstatus test future signer\": certificate is not yet valid (the chain from the "
+     "certificates given; the roots: the roots named)",
+     {}},
+    {"WeakKey",
+     &pki.weak_signer,
+     {&pki.weak_signer, &pki.intermediate},
+     &pki.root,
+     "the certificate \"CN=secstatus test weak signer\", whose key is neither RSA of 2048 bits or more nor EC on "
+     "P-256, P-384 or P-521 (the chain from the certificates given; the roots: the roots named)",
+     {}},
+    {"Sha1Signed",
+     &pki.sha1_signer,
+     {&pki.sha1_signer, &pki.intermediate},
+     &pki.root,
+     "the certificate \"CN=secstatus test SHA-1 signer\", signed with a digest weaker than SHA-256 (the chain from "
+     "the certificates given; the roots: the roots named)",
      {}},
     {"WithoutTheIntermediate",
      &pki.signer,
@@ -150,6 +192,11 @@ struct Named {
     std::string shown;
 };
 
+// An attribute type of more than 128 characters in its dotted form, but
+// its last number.
+const std::string long_type = "1.3.6.1.4.1.99999.123456789.123456789.123456789.123456789.123456789.123456789.123456789."
+                              "123456789.123456789.123456789.123456789.123456789.";
+
 class NameTest : public testing::TestWithParam<Named> {};
 
 TEST_P(NameTest, ShowsEveryNameApart)
@@ -162,6 +209,19 @@ TEST_P(NameTest, ShowsEveryNameApart)
                                                static_cast<int>(value.size()), -1, joined ? -1 : 0));
     }
     EXPECT_EQ(ShowName(name.get()), GetParam().shown);
+}
+
+// Values of types that have no text (which OpenSSL takes in a name) show
+// by their DER, whose tag tells them apart.
+TEST(ShowName, ValuesWithoutTextShowTheirType)
+{
+    for (const auto &[type, shown] :
+         {std::pair{V_ASN1_OBJECT_DESCRIPTOR, "CN=#07024142"}, std::pair{V_ASN1_REAL, "CN=#09024142"}}) {
+        const std::unique_ptr<X509_NAME, Freer<X509_NAME_free>> name(X509_NAME_new());
+        ASSERT_TRUE(X509_NAME_add_entry_by_txt(name.get(), "CN", type, reinterpret_cast<const unsigned char *>("AB"), 2,
+                                               -1, 0));
+        EXPECT_EQ(ShowName(name.get()), shown);
+    }
 }
 
 // Pairs of rows that would print alike were a separator or escape shown
@@ -181,7 +241,12 @@ INSTANTIATE_TEST_SUITE_P(
                     Named{"MultiValued", {{"CN", "a"}, {"+O", "b"}}, "CN=a+O=b"},
                     Named{"BackslashBeforeAComma", {{"CN", "a\\, O=b"}}, "CN=a\\\\\\, O\\=b"},
                     Named{"LeadingHash", {{"CN", "#41"}}, "CN=\\#41"},
-                    Named{"UnknownType", {{"1.2.3.4", "x"}}, "1.2.3.4=x"}, Named{"Empty", {}, "(no name)"}),
+                    Named{"TrailingSpace", {{"CN", "a "}}, "CN=a\\ "},
+                    Named{"TrailingSpaceInAnRdn", {{"CN", "a "}, {"O", "b"}}, "CN=a\\ , O=b"},
+                    Named{"UnknownType", {{"1.2.3.4", "x"}}, "1.2.3.4=x"},
+                    Named{"LongUnknownType", {{long_type + "1", "x"}}, long_type + "1=x"},
+                    Named{"AnotherLongUnknownType", {{long_type + "2", "x"}}, long_type + "2=x"},
+                    Named{"Empty", {}, "(no name)"}),
     [](const testing::TestParamInfo<Named> &info) { return std::string(info.param.title); });
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "signature.h"
 
 #include <gtest/gtest.h>
+#include <openssl/rsa.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -67,6 +68,114 @@ const Issued &Nasty()
     return nasty;
 }
 
+// A self-signed certificate of the signer's issuer's name and key, under
+// the signer's serial number: a second certificate the signer's issuer
+// and serial number name.
+const Issued &Twin()
+{
+    static const Issued twin = [] {
+        Issued made;
+        made.certificate.reset(X509_dup(ThePki().intermediate.certificate.get()));
+        X509 *certificate = made.certificate.get();
+        X509_set_issuer_name(certificate, X509_get_subject_name(certificate));
+        X509_set_serialNumber(certificate, X509_get_serialNumber(ThePki().signer.certificate.get()));
+        X509_sign(certificate, ThePki().intermediate.key.get(), EVP_sha256());
+        return made;
+    }();
+    return twin;
+}
+
+// The signer's signed attributes changed by CHANGE, and signed anew by
+// its key, as a sender with the key would.
+void Resigned(PKCS7 *signature, void (*change)(STACK_OF(X509_ATTRIBUTE) *))
+{
+    PKCS7_SIGNER_INFO *info = sk_PKCS7_SIGNER_INFO_value(signature->d.sign->signer_info, 0);
+    change(info->auth_attr);
+    PKCS7_SIGNER_INFO_sign(info);
+}
+
+X509_ATTRIBUTE *Attribute(STACK_OF(X509_ATTRIBUTE) * attributes, int type)
+{
+    return X509at_get_attr(attributes, X509at_get_attr_by_NID(attributes, type, -1));
+}
+
+// The signer's attributes signed anew by its key with RSA-PSS, which the
+// SignerInfo names.
+void SignedWithPss(PKCS7 *signature)
+{
+    PKCS7_SIGNER_INFO *info = sk_PKCS7_SIGNER_INFO_value(signature->d.sign->signer_info, 0);
+    unsigned char *attributes = nullptr;
+    const int length =
+        ASN1_item_i2d(reinterpret_cast<ASN1_VALUE *>(info->auth_attr), &attributes, ASN1_ITEM_rptr(PKCS7_ATTR_SIGN));
+    const std::unique_ptr<unsigned char, BytesFreer> owned(attributes);
+    const std::unique_ptr<EVP_MD_CTX, Freer<EVP_MD_CTX_free>> context(EVP_MD_CTX_new());
+    EVP_PKEY_CTX *key = nullptr;
+    unsigned char value[512];
+    size_t size = sizeof value;
+    ASSERT_TRUE(length > 0 &&
+                EVP_DigestSignInit(context.get(), &key, EVP_sha256(), nullptr, ThePki().signer.key.get()) == 1 &&
+                EVP_PKEY_CTX_set_rsa_padding(key, RSA_PKCS1_PSS_PADDING) == 1 &&
+                EVP_DigestSign(context.get(), value, &size, attributes, length) == 1);
+    ASN1_STRING_set(info->enc_digest, value, static_cast<int>(size));
+    X509_ALGOR_set0(info->digest_enc_alg, OBJ_nid2obj(NID_rsassaPss), V_ASN1_UNDEF, nullptr);
+}
+
+// The timestamp authority's certificate issued anew by the root, for its
+// key and under its serial number, naming no purpose.
+const Issued &PlainAuthority()
+{
+    static const Issued plain = [] {
+        Issued made;
+        made.certificate.reset(X509_dup(ThePki().authority.certificate.get()));
+        X509 *certificate = made.certificate.get();
+        X509_EXTENSION_free(X509_delete_ext(certificate, X509_get_ext_by_NID(certificate, NID_ext_key_usage, -1)));
+        X509_sign(certificate, ThePki().root.key.get(), EVP_sha256());
+        return made;
+    }();
+    return plain;
+}
+
+// A timestamp of SIGNATURE carrying the authority's certificate that
+// names no purpose instead of its own.
+void TimestampedByPlainAuthority(PKCS7 *signature)
+{
+    const Pkcs7 token = Timestamp(ValueOf(signature));
+    STACK_OF(X509) *certificates = token->d.sign->cert;
+    for (int i = 0; i < sk_X509_num(certificates); i++) {
+        if (X509_cmp(sk_X509_value(certificates, i), ThePki().authority.certificate.get()) == 0) {
+            X509_up_ref(PlainAuthority().certificate.get());
+            X509_free(sk_X509_set(certificates, i, PlainAuthority().certificate.get()));
+        }
+    }
+    AddTimestamp(signature, token.get());
+}
+
+// A signer's certificate, by the intermediate, for an EC key on CURVE.
+Issued EcSigner(const char *curve)
+{
+    Issued made;
+    made.key.reset(EVP_EC_gen(curve));
+    made.certificate.reset(X509_dup(ThePki().signer.certificate.get()));
+    X509_set_pubkey(made.certificate.get(), made.key.get());
+    X509_sign(made.certificate.get(), ThePki().intermediate.key.get(), EVP_sha256());
+    return made;
+}
+
+const Issued &P256Signer()
+{
+    static const Issued signer = EcSigner("P-256");
+    return signer;
+}
+
+const Issued &Secp256k1Signer()
+{
+    static const Issued signer = EcSigner("secp256k1");
+    return signer;
+}
+
+// The optional header's SizeOfHeaders.
+const size_t kHeadersSizeAt = 0x58 + 60;
+
 const Case cases[] = {
     {"Unsigned", [] { return Program(); }, nullptr, kUnsigned, "not signed\n"},
     {"Signed", [] { return SignedProgram({}); }, nullptr, kSigned, signed_by + "not timestamped\n"},
@@ -112,6 +221,131 @@ const Case cases[] = {
          });
      },
      nullptr, kRefused, "its signature's messageDigest attribute is not the digest of its content"},
+    {"ContentTypeMissing",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->change = [](PKCS7 *signature) {
+                 Resigned(signature, [](STACK_OF(X509_ATTRIBUTE) * attributes) {
+                     X509_ATTRIBUTE_free(
+                         X509at_delete_attr(attributes, X509at_get_attr_by_NID(attributes, NID_pkcs9_contentType, -1)));
+                 });
+             };
+         });
+     },
+     nullptr, kRefused, "its signature has no contentType attribute, once, of its content's type"},
+    {"ContentTypeTwice",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->change = [](PKCS7 *signature) {
+                 Resigned(signature, [](STACK_OF(X509_ATTRIBUTE) * attributes) {
+                     sk_X509_ATTRIBUTE_push(attributes,
+                                            X509_ATTRIBUTE_dup(Attribute(attributes, NID_pkcs9_contentType)));
+                 });
+             };
+         });
+     },
+     nullptr, kRefused, "its signature has no contentType attribute, once, of its content's type"},
+    {"MessageDigestTwice",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->change = [](PKCS7 *signature) {
+                 Resigned(signature, [](STACK_OF(X509_ATTRIBUTE) * attributes) {
+                     X509_ATTRIBUTE *other = X509_ATTRIBUTE_dup(Attribute(attributes, NID_pkcs9_messageDigest));
+                     X509_ATTRIBUTE_get0_type(other, 0)->value.octet_string->data[0] ^= 1;
+                     sk_X509_ATTRIBUTE_push(attributes, other);
+                 });
+             };
+         });
+     },
+     nullptr, kRefused, "its signature's messageDigest attribute is not the digest of its content"},
+    {"SignerNamedTwice",
+     [] { return With([](Recipe *recipe) { recipe->certificates = {&ThePki().signer, &Twin()}; }); }, nullptr, kRefused,
+     "its signature names its signer by an issuer and serial number that two of its certificates share"},
+    {"SignerDigestNotTheFiles", [] { return With([](Recipe *recipe) { recipe->signer_md = EVP_sha384(); }); }, nullptr,
+     kRefused, "its signature's digests differ: its file's is SHA256, its signer's SHA384"},
+    {"SecondDigestListed",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->change = [](PKCS7 *signature) {
+                 X509_ALGOR *algorithm = X509_ALGOR_new();
+                 X509_ALGOR_set_md(algorithm, EVP_sha512());
+                 sk_X509_ALGOR_push(signature->d.sign->md_algs, algorithm);
+             };
+         });
+     },
+     nullptr, kRefused, "its signature lists digests other than its signer's alone"},
+    {"MessageDigestInBer",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->recode = [](std::string *der) {
+                 const std::string type("\x06\x09\x2A\x86\x48\x86\xF7\x0D\x01\x09\x04\x31\x22", 13);
+                 *der = Lengthened(*der, der->substr(der->find(type) + type.size(), 34));
+             };
+         });
+     },
+     nullptr, kRefused, "its signature is not a PKCS#7 structure in DER"},
+    {"TimestampInBer",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->timestamp = true;
+             recipe->recode = [](std::string *der) {
+                 const std::string type("\x06\x09\x2A\x86\x48\x86\xF7\x0D\x01\x09\x04\x31\x22", 13);
+                 *der = Lengthened(*der, der->substr(der->rfind(type) + type.size(), 34));
+             };
+         });
+     },
+     nullptr, kRefused, "its timestamp is not in DER"},
+    {"WeakSignerKey",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->signer = &ThePki().weak_signer;
+             recipe->certificates = {&ThePki().weak_signer, &ThePki().intermediate};
+         });
+     },
+     nullptr, kRefused,
+     "its signature carries the certificate \"CN=secstatus test weak signer\", whose key is neither RSA of 2048 bits "
+     "or more nor EC on P-256, P-384 or P-521"},
+    {"Sha1SignedCertificate",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->signer = &ThePki().sha1_signer;
+             recipe->certificates = {&ThePki().sha1_signer, &ThePki().intermediate};
+         });
+     },
+     nullptr, kRefused,
+     "its signature carries the certificate \"CN=secstatus test SHA-1 signer\", signed with a digest weaker than "
+     "SHA-256"},
+    {"RsaPssSigner", [] { return With([](Recipe *recipe) { recipe->change = SignedWithPss; }); }, nullptr, kRefused,
+     "its signature uses a scheme other than RSA PKCS#1 v1.5 or ECDSA with its digest (1.2.840.113549.1.1.10)"},
+    {"SchemeOfAnotherDigest",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->change = [](PKCS7 *signature) {
+                 X509_ALGOR_set0(sk_PKCS7_SIGNER_INFO_value(signature->d.sign->signer_info, 0)->digest_enc_alg,
+                                 OBJ_nid2obj(NID_md5WithRSAEncryption), V_ASN1_NULL, nullptr);
+             };
+         });
+     },
+     nullptr, kRefused,
+     "its signature uses a scheme other than RSA PKCS#1 v1.5 or ECDSA with its digest (1.2.840.113549.1.1.4)"},
+    {"EcdsaSigner",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->signer = &P256Signer();
+             recipe->certificates = {&P256Signer(), &ThePki().intermediate};
+         });
+     },
+     nullptr, kSigned, signed_by + "not timestamped\n"},
+    {"EcdsaOnACurveWindowsLacks",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->signer = &Secp256k1Signer();
+             recipe->certificates = {&Secp256k1Signer(), &ThePki().intermediate};
+         });
+     },
+     nullptr, kRefused,
+     "its signature carries the certificate \"CN=secstatus test signer, O=secstatus\", whose key is neither RSA of "
+     "2048 bits or more nor EC on P-256, P-384 or P-521"},
     {"SecondSigner",
      [] {
          return With([](Recipe *recipe) {
@@ -239,6 +473,40 @@ const Case cases[] = {
          });
      },
      nullptr, kRefused, "its certificate table does not lie after its sections, inside the file"},
+    {"HeadersOverTheSection",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->prepare = [](std::string *program) { SetWord(program, kHeadersSizeAt, 0x300); };
+         });
+     },
+     nullptr, kRefused, "not a Windows program (its sections do not follow its headers and one another, end to end)"},
+    {"GapBeforeTheSection",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->prepare = [](std::string *program) { SetWord(program, kHeadersSizeAt, 0x180); };
+         });
+     },
+     nullptr, kRefused, "not a Windows program (its sections do not follow its headers and one another, end to end)"},
+    {"SectionPastTheEnd",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->prepare = [](std::string *program) { SetWord(program, 0x58 + 240 + 16, 0x10000); };
+         });
+     },
+     nullptr, kRefused, "not a Windows program (a section lies outside the file)"},
+    {"FourDirectories",
+     [] {
+         return With(
+             [](Recipe *recipe) { recipe->prepare = [](std::string *program) { SetWord(program, 0x58 + 108, 4); }; });
+     },
+     nullptr, kRefused, "not a Windows program (its optional header has no certificate table entry)"},
+    {"HugeDerLength",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->patch = [](std::string *file) { SetWord(file, TableOf(*file) + 10, 0xFFFF, 2); };
+         });
+     },
+     nullptr, kRefused, "its certificate holds no signature in DER within its length"},
     {"Revision1",
      [] {
          return With([](Recipe *recipe) {
@@ -281,6 +549,19 @@ const Case cases[] = {
      &ThePki().root, kRefused,
      "the certificate \"CN=secstatus test TLS intermediate\" is not one for signing code: its purposes are TLS Web "
      "Server Authentication, TLS Web Client Authentication"},
+    {"TimestampAuthorityOfNoPurpose",
+     [] { return With([](Recipe *recipe) { recipe->change = TimestampedByPlainAuthority; }); }, &ThePki().root,
+     kRefused,
+     "its timestamp: the certificate \"CN=secstatus test timestamp\" is not one for time stamping: it names no "
+     "purposes"},
+    {"IntermediateNoCA",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->signer = &ThePki().bare_signer;
+             recipe->certificates = {&ThePki().bare_signer, &ThePki().bare_intermediate};
+         });
+     },
+     &ThePki().root, kRefused, "the certificate \"CN=secstatus test bare intermediate\": invalid CA certificate"},
     {"Expired",
      [] {
          return With([](Recipe *recipe) {

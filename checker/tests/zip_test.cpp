@@ -51,6 +51,28 @@ void Put(std::string *zip, uint32_t value, int bytes)
         zip->push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
+// Deflated as one stored block, so that its listed size can lie while its
+// two sizes stay consistent: a stored entry whose sizes differ is itself
+// damaged, which libzip 1.11 refuses at open.
+Entry Deflated(Entry entry)
+{
+    const auto length = static_cast<uint32_t>(entry.data.size());
+    std::string block(1, '\x01'); // the last block, stored
+    Put(&block, length, 2);
+    Put(&block, ~length & 0xFFFFu, 2);
+    entry.data = block + entry.data;
+    entry.method = 8;
+    return entry;
+}
+
+// With the 12 bytes that traditional encryption puts before the data.
+Entry Encrypted(Entry entry)
+{
+    entry.data = std::string(12, 'K') + entry.data;
+    entry.flags = 1;
+    return entry;
+}
+
 // The zip's bytes as Info-ZIP lays them out: each local header and its
 // data, the central directory, its end.
 std::string MakeZip(const std::vector<Entry> &entries)
@@ -143,13 +165,19 @@ INSTANTIATE_TEST_SUITE_P(
                 "BUILD.txt in the zip is not a regular file but of mode 020644"},
         ZipCase{"NoKind", MakeZip(ReleaseWith([](auto &e) { e[3].attributes = 0644u << 16; })),
                 "BUILD.txt in the zip is not a regular file but of mode 000644"},
-        ZipCase{"Encrypted", MakeZip(ReleaseWith([](auto &e) { e[0].flags = 1; })),
+        ZipCase{"Encrypted", MakeZip(ReleaseWith([](auto &e) { e[0] = Encrypted(e[0]); })),
                 "secstatus.exe in the zip is encrypted"},
         ZipCase{"Bzip2", MakeZip(ReleaseWith([](auto &e) { e[1].method = 12; })),
                 "README.txt in the zip is compressed by method 12, not stored or deflated"},
-        ZipCase{"Understated", MakeZip(ReleaseWith([](auto &e) { e[0].size = e[0].local_size = 1000; })),
+        ZipCase{"Understated", MakeZip(ReleaseWith([](auto &e) {
+                    e[0] = Deflated(e[0]);
+                    e[0].size = e[0].local_size = 1000;
+                })),
                 "secstatus.exe" + kOverstated + "1000 bytes of its listing, or is damaged"},
-        ZipCase{"Overstated", MakeZip(ReleaseWith([](auto &e) { e[0].size = e[0].local_size = 3000; })),
+        ZipCase{"Overstated", MakeZip(ReleaseWith([](auto &e) {
+                    e[0] = Deflated(e[0]);
+                    e[0].size = e[0].local_size = 3000;
+                })),
                 "secstatus.exe" + kOverstated + "3000 bytes of its listing, or is damaged"},
         ZipCase{"WrongCrc", MakeZip(ReleaseWith([](auto &e) { e[2].crc ^= 1; })),
                 "LICENSE" + kOverstated + "13 bytes of its listing, or is damaged"},
@@ -174,11 +202,14 @@ INSTANTIATE_TEST_SUITE_P(
                     e[0].name = "secstatus.exe\" \"README.txt";
                 })),
                 "the zip holds 3 entries: \"secstatus.exe\\\" \\\"README.txt\" \"LICENSE\" \"BUILD.txt\"; " + kOrder},
-        ZipCase{"Bomb", MakeZip(ReleaseWith([](auto &e) { e[0].size = e[0].local_size = 33554432; })),
+        ZipCase{"Bomb", MakeZip(ReleaseWith([](auto &e) {
+                    e[0] = Deflated(e[0]);
+                    e[0].size = e[0].local_size = 33554432;
+                })),
                 "secstatus.exe in the zip unpacks to 33554432 bytes: over the bound of 4 MiB for all four files"},
         ZipCase{"BombTogether", MakeZip(ReleaseWith([](auto &e) {
                     for (Entry &entry : e)
-                        entry.size = entry.local_size = 1536 * 1024;
+                        entry = Deflated(entry), entry.size = entry.local_size = 1536 * 1024;
                 })),
                 "LICENSE in the zip unpacks to 1572864 bytes: over the bound of 4 MiB for all four files"},
         ZipCase{"OverTheBound",
@@ -201,6 +232,18 @@ TEST(ReadReleaseZip, AcceptsTheReleaseAndGivesItsBytes)
             EXPECT_EQ(files.bytes[i], entries[i].data);
         EXPECT_EQ(files.total, 2000u + 11 + 13 + 17);
     }
+}
+
+// What the fixtures that lie about a deflated entry's size rest on.
+TEST(ReadReleaseZip, UnpacksADeflatedEntry)
+{
+    std::vector<Entry> entries = Release();
+    const std::string exe = entries[0].data;
+    entries[0] = Deflated(entries[0]);
+    ReleaseFiles files;
+    std::string refusal;
+    ASSERT_TRUE(ReadReleaseZip(MakeZip(entries), "the zip", &files, &refusal)) << refusal;
+    EXPECT_EQ(files.bytes[0], exe);
 }
 
 // The files are made new: a link already in the folder is not followed.

@@ -17,3 +17,15 @@ step() {
 copy_source() {
     tar -C "$1" --exclude=./.git --exclude-tag-all=CMakeCache.txt -cf - . | tar -C "$2" -xf -
 }
+
+# release_name FOLDER: the name of the one release zip in FOLDER, less its
+# .zip, so that no test assumes how a release is named.
+release_name() {
+    set -- "$1"/*.zip
+    if [ $# -ne 1 ] || [ ! -f "$1" ]; then
+        echo "not one zip: $*" >&2
+        return 1
+    fi
+    file=${1##*/}
+    printf '%s\n' "${file%.zip}"
+}

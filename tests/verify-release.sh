@@ -1,42 +1,72 @@
 #!/bin/sh
 # The reviewer's check, scripts/verify-release, against the release test's
-# zips and zips made here to fool it:
-#   verify-release.sh RELEASE_WORK_DIR WORK_DIR NAME
-# It accepts the unsigned release and the two signed ones, naming the signer;
-# it refuses each hostile zip of the table with a message that names the
-# entry or the fault, showing no byte of the record that could steer the
-# terminal, and unpacking nothing past its bound.
+# zips and zips made here to fool it. It accepts the unsigned release and the
+# two signed ones, naming the signer; it refuses each hostile zip of the
+# table with a message that names the entry or the fault, showing no byte of
+# the record that could steer the terminal, and unpacking nothing past its
+# bound. Each release and each hostile zip is a test of its own
+# (tests/CMakeLists.txt reads the list), run in a clone of its own of the
+# release test's repository, in WORK_DIR/accept-KIND or WORK_DIR/refuse-CASE:
+#   verify-release.sh rows                                  accept|KIND and
+#                                                           refuse|CASE lines
+#   verify-release.sh accept RELEASE_WORK_DIR WORK_DIR KIND
+#   verify-release.sh refuse RELEASE_WORK_DIR WORK_DIR CASE
 set -eu
-release=$1
-work=$2
-name=$3
-repository="$release/repository"
-pki="$release/pki"
-rm -rf "$work"
-mkdir -p "$work"
-work=$(cd "$work" && pwd)
+usage() {
+    echo "usage: verify-release.sh rows | accept|refuse RELEASE_WORK_DIR WORK_DIR KIND|CASE" >&2
+    exit 2
+}
+mode=${1-}
+case $mode in
+rows) set +u ;; # the cases are listed, never made
+accept | refuse) [ $# -eq 4 ] || usage ;;
+*) usage ;;
+esac
 fail() {
     echo "$*" >&2
     exit 1
 }
 . "$(dirname "$0")/steps.sh"
-log="$work/step.log"
-commit=$(git -C "$repository" rev-parse HEAD)
-epoch=$(git -C "$repository" log -1 --format=%ct HEAD)
-esc=$(printf '\033')
+if [ "$mode" != rows ]; then
+    release=$2
+    selected=$4
+    work="$3/$mode-$selected"
+    rm -rf "$work"
+    mkdir -p "$work"
+    work=$(cd "$work" && pwd)
+    log="$work/step.log"
+    name=$(release_name "$release/unsigned")
+    pki="$release/pki"
+    repository="$work/repository"
+    step "clone the repository" git clone -q "$release/repository" "$repository"
+    commit=$(git -C "$repository" rev-parse HEAD)
+    epoch=$(git -C "$repository" log -1 --format=%ct HEAD)
+    esc=$(printf '\033')
+fi
+found=""
+chosen() { # accept|refuse KIND|CASE: whether to make it now; listed when listing
+    if [ "$mode" = rows ]; then
+        printf '%s|%s\n' "$1" "$2"
+        return 1
+    fi
+    [ "$1" = "$mode" ] && [ "$2" = "$selected" ] || return 1
+    found=yes
+}
 
 # Accepted, with the verdict naming the branch and, when signed, the signer;
 # whatever key, flags and zip options the verifier's environment holds.
 for kind in unsigned pkcs12 pkcs11; do
+    chosen accept "$kind" || continue
     step "verify the $kind release" env SECSTATUS_SIGN_PKCS12="$pki/signer.p12" CXXFLAGS=-O0 ZIPOPT=-0 \
         "$repository/scripts/verify-release" "$release/$kind/$name.zip"
     grep -q "is what commit $commit (on branch main) builds here\$" "$log" ||
         fail "the $kind release's verdict does not name its commit and branch: $(cat "$log")"
+    [ "$kind" = unsigned ] || {
+        grep -q '^signature: made for this secstatus.exe, with SHA256 digests$' "$log" &&
+            grep -q '^signature: by /CN=secstatus test signer, issued by /CN=secstatus test intermediate, timestamped ' "$log"
+    } || fail "the verdict on a signed release does not say who signed it: $(cat "$log")"
+    echo "verify-release: accepts the $kind release"
 done
-grep -q '^signature: made for this secstatus.exe, with SHA256 digests$' "$log" &&
-    grep -q '^signature: by /CN=secstatus test signer, issued by /CN=secstatus test intermediate, timestamped ' "$log" ||
-    fail "the verdict on a signed release does not say who signed it: $(cat "$log")"
-echo "verify-release: accepts the unsigned and the two signed releases"
 
 # The hostile zips, each made from a release's files in a folder of its own
 # and zipped by the release's own scripts/pack, unless it says otherwise.
@@ -217,6 +247,7 @@ make_program() {
 # Each is refused, saying what is wrong; verify-release's folder then holds
 # no link and no file over the bound.
 while IFS='|' read -r case saying; do
+    chosen refuse "$case" || continue
     step "make the $case zip" "make_$case"
     if "$repository/scripts/verify-release" "$work/$case/$name.zip" >"$work/$case.log" 2>&1; then
         fail "verify-release accepted the $case zip: $(cat "$work/$case.log")"
@@ -226,6 +257,7 @@ while IFS='|' read -r case saying; do
     ! grep -q "$esc" "$work/$case.log" || fail "verify-release showed the $case zip's escape sequences"
     left=$(find "$repository/build/verify" -type l -o -size +4096k)
     [ -z "$left" ] || fail "verify-release left, for the $case zip: $left"
+    echo "verify-release: refuses the $case zip, saying what is wrong"
 done <<EOF
 link|secstatus.exe in the zip is a symbolic link, not a file
 bomb|secstatus.exe in the zip unpacks to 33554432 bytes: over the bound of 4 MiB
@@ -250,4 +282,4 @@ license|LICENSE: differs
 times|the whole zip: differs
 program|secstatus.exe (unsigned): differs
 EOF
-echo "verify-release: refuses every hostile zip, naming what is wrong"
+[ "$mode" = rows ] || [ -n "$found" ] || fail "verify-release.sh knows no $mode $selected"

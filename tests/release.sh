@@ -398,6 +398,11 @@ interrupted() { # PROGRAM [ARGUMENT...]
 #                        leaves no zip or checksum
 #   interrupted -        a failure as `interrupted` makes and checks it,
 #                        leaving no zip or checksum
+# A new row is one `row` line below, its title new: its test, `release:
+# TITLE`, is made when CMake next configures, which a build does once this
+# file has changed. Each row has its own $repository (and $release in it),
+# $again, $crlf, $other, $shims, token and servers ($timestamp_url,
+# $stranger_url, $silent_url); the keys in $pki are read, never written.
 # Each title once, since it names the row's test and, in a folder's name,
 # its folder; and none with a `;`, which would split the test's name in two.
 listed() { # KIND TITLE

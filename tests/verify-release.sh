@@ -245,7 +245,9 @@ make_program() {
 }
 
 # Each is refused, saying what is wrong; verify-release's folder then holds
-# no link and no file over the bound.
+# no link and no file over the bound. A new case is a CASE|SAYING line below
+# and a make_CASE function above, which makes $work/CASE/$name.zip; its test,
+# `verify_release: refuse CASE`, is made when CMake next configures.
 while IFS='|' read -r case saying; do
     chosen refuse "$case" || continue
     step "make the $case zip" "make_$case"

@@ -400,9 +400,10 @@ interrupted() { # PROGRAM [ARGUMENT...]
 #                        leaving no zip or checksum
 # A new row is one `row` line below, its title new: its test, `release:
 # TITLE`, is made when CMake next configures, which a build does once this
-# file has changed. Each row has its own $repository (and $release in it),
-# $again, $crlf, $other, $shims, token and servers ($timestamp_url,
-# $stranger_url, $silent_url); the keys in $pki are read, never written.
+# file has changed. Each row has its own folder $here, and in it its own
+# $repository (and $release in it), $again, $crlf, $shims, token and servers
+# ($timestamp_url, $stranger_url, $silent_url); $other is its own too. The
+# keys in $pki and the first release in $work/unsigned are only read.
 # Each title once, since it names the row's test and, in a folder's name,
 # its folder; and none with a `;`, which would split the test's name in two.
 listed() { # KIND TITLE

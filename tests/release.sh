@@ -242,9 +242,12 @@ prepare_row() {
 # names: one that answers, one whose key is under no root given, and one
 # that takes the connection and never answers. Each runs in a folder of the
 # row's own, with a serial of its own. timeout ends them, however the test
-# is stopped, once the 300 s that ctest gives a test are over.
+# is stopped, once the 300 s that ctest gives a test are over; and none
+# holds the test's output, which ctest waits for. The log is made before the
+# server starts, which may be later than `url` first reads it.
 serve() { # FOLDER LOG SOCAT_ARGUMENT...: starts a server, whose process is `pid`
-    (cd "$1" && shift 2 && exec timeout 300 socat -d -d "$@") 2>"$1/$2" 3>&- &
+    : >"$1/$2"
+    (cd "$1" && shift 2 && exec timeout 300 socat -d -d "$@") </dev/null >/dev/null 2>"$1/$2" 3>&- &
     pid=$!
     servers="$servers $pid"
 }

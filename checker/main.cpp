@@ -3,7 +3,11 @@
 // output and what is wrong on standard error, every outside text through
 // ShowText, and ends with 0 when all is well, 1 when something is wrong and
 // 2 when it was called wrongly.
+#include "chain.h"
+#include "record.h"
 #include "show.h"
+#include "signature.h"
+#include "zip_check.h"
 
 #include <cstdio>
 #include <cstring>
@@ -28,9 +32,15 @@ struct Command {
     int (*run)(int argc, char **argv);
 };
 
+// clang-format off
 const Command commands[] = {
     {"show", Show},
+    {"zip", ZipCommand},
+    {"record", RecordCommand},
+    {"signature", SignatureCommand},
+    {"chain", ChainCommand},
 };
+// clang-format on
 
 } // namespace
 

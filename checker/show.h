@@ -9,9 +9,10 @@
 // The text as it may reach a terminal: valid UTF-8 as itself; the
 // backslash as \\; C0 controls, DEL and bytes that are not UTF-8 as \xHH;
 // C1 controls, Unicode's format characters (the bidirectional controls
-// among them) and the line and paragraph separators as \u{HHHH}. So
-// nothing moves the cursor or turns the text around, and no two texts show
-// alike: the escapes read back to the very bytes.
+// among them) and default ignorables, the line and paragraph separators
+// and every space but ASCII's as \u{HHHH}. So nothing moves the cursor or
+// turns the text around, nothing hides, and no two texts show alike: the
+// escapes read back to the very bytes.
 std::string ShowText(std::string_view text);
 
 #endif

@@ -2,7 +2,7 @@
 # what is missing, builds everything and sets `build` to the build folder,
 # which the preset chooses and CMake names in the last line it prints, and
 # `standin` to the stand-in Security Center built there.
-scripts/packages
+scripts/packages build windows wine
 build=$(cmake --preset windows | sed -n 's/^-- Build files have been written to: //p')
 [ -n "$build" ] || {
     echo "cmake did not say where it configured the build" >&2

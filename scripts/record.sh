@@ -1,5 +1,6 @@
-# Sourced by scripts/release, which writes the build record, and by
-# scripts/verify-release, which checks one against it.
+# Sourced by scripts/release, which writes the build record. A verifier
+# reads every form of it with release-check record, and compares it with
+# the rebuild's own: nothing else depends on how it is written here.
 
 # What shapes the bytes: the compiler, its runtime libraries, binutils, the
 # headers and import libraries, CMake and zip; in the order in which

@@ -1,17 +1,11 @@
-# Checks what an unsigned release holds, the one zip in the folder RELEASE,
-# unpacked in a scratch folder:
-#   cmake -DRELEASE=folder -DEXECUTABLE=secstatus.exe -DWORK=folder
+# Checks what an unsigned release holds, unpacked in a scratch folder:
+#   cmake -DZIP=secstatus-X-win64.zip -DEXECUTABLE=secstatus.exe -DWORK=folder
 #         -P check-package.cmake
 # Exactly the executable as built, README.txt, LICENSE and BUILD.txt, which
 # records the executable's checksum, and a true checksum beside the zip. The
 # texts are for Windows users: CRLF line ends, and in README.txt nothing of
 # how the tool is built, tested or measured.
 file(REMOVE_RECURSE ${WORK})
-file(GLOB ZIP ${RELEASE}/*.zip)
-list(LENGTH ZIP zips)
-if(NOT zips EQUAL 1)
-    message(FATAL_ERROR "${RELEASE} holds ${zips} zips, not the one release")
-endif()
 cmake_path(GET ZIP FILENAME NAME)
 
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf ${ZIP} OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)

@@ -2,48 +2,73 @@
 # The release as a maintainer makes it, in a repository of the source made
 # in the test's folder, and one table of further releases, each made as a
 # maintainer might, and what each must give:
+# - the first release, of a commit without a tag, a snapshot: named so in
+#   its zip's name, its record and the program's version strings;
 # - the very zip of the first release: from another folder, under another
 #   umask and time zone, in a clone with core.autocrlf=true, with the build
 #   and zip variables of the environment set, and by another user;
-# - a signature made with a PKCS#12 file or a key on a SoftHSM2 token,
+# - a release of the same tree at the annotated tag vVERSION, named for the
+#   version alone;
+# - a signature made with a PKCS#12 file or a key on a SoftHSM2 token (also
+#   one that holds no public-key object beside the private key),
 #   timestamped by a local RFC 3161 server, that verifies against a
 #   throwaway root with a SHA-256 digest and leaves the unsigned bytes
 #   beneath, for the key's own certificate whatever the chain's order, also
-#   with a password file written on Windows;
+#   with a password file written on Windows, with an empty password given
+#   either way, and with the files named from the folder it is started in;
 # - no zip, and a message that names the fault, for a tree that git's
-#   configuration or bits hide changes in or export otherwise, misspelt
-#   variables, a misnamed key file, a wrong password or PIN (not shown), an
-#   expired certificate, a PKCS#12 file without its intermediate, also with
-#   the intermediate given among the roots, a TLS server's certificate, and
-#   a timestamp server under no root given;
+#   configuration or bits hide changes in or export otherwise, a tag at HEAD
+#   that is not the version's or not annotated, a version that the version
+#   resource cannot hold, a snapshot in a shallow clone, a system other than
+#   Debian 12 or 13, misspelt variables or one set but empty, a misnamed key
+#   file, a wrong password or PIN (not shown), an expired certificate, a
+#   PKCS#12 file without its intermediate, also with the intermediate given
+#   among the roots, one that carries another CA's root, a chain through an
+#   issuing CA for TLS alone, a TLS server's certificate, a timestamp server under no
+#   root given, a full TMPDIR, osslsigncode failing as a full disk makes it
+#   fail, the project kept as a folder of a larger repository, and a release
+#   started while another runs in the clone (which still makes its zip);
 # - interrupted while a timestamp server is silent, an end at once, with no
 #   zip and nothing left running.
 # Each row is a test of its own (tests/CMakeLists.txt reads the list), so
-# that the rows run side by side:
-#   release.sh rows                            the rows, KIND|TITLE a line
-#   release.sh first SOURCE_DIR WORK_DIR       the repository and its release
-#   release.sh keys SOURCE_DIR WORK_DIR        the keys and the token
-#   release.sh row SOURCE_DIR WORK_DIR TITLE   the row of that title, in
+# that the rows run side by side; VERSION is the project's:
+#   release.sh rows VERSION                    the rows, KIND|TITLE a line
+#   release.sh first SOURCE_DIR WORK_DIR VERSION
+#                                              the repository, its release
+#                                              and the branch `release`
+#   release.sh keys SOURCE_DIR WORK_DIR VERSION
+#                                              the keys and the tokens
+#   release.sh row SOURCE_DIR WORK_DIR VERSION TITLE
+#                                              the row of that title, in
 #                                              clones of its own, with
 #                                              timestamp servers of its own
-# WORK_DIR keeps the repository, the keys, the unsigned release and the
-# signed ones, which the package, signed_report, signature_status and
-# verify_release tests check.
+# WORK_DIR keeps the repository, the keys, the unsigned release, the
+# tagged one, a snapshot of the tagged commit made before it was tagged, and
+# the signed ones, which the package, signed_report, signature_status and
+# verify_release tests check; and in WORK_DIR/name the name of the first
+# release, which every release of its commit has.
 set -eu
 usage() {
-    echo "usage: release.sh rows | first|keys SOURCE_DIR WORK_DIR | row SOURCE_DIR WORK_DIR TITLE" >&2
+    echo "usage: release.sh rows VERSION | first|keys SOURCE_DIR WORK_DIR VERSION | row SOURCE_DIR WORK_DIR VERSION TITLE" >&2
     exit 2
 }
 mode=${1-}
 case $mode in
-rows) set +u ;; # the rows' commands are listed, never run
-first | keys) [ $# -eq 3 ] || usage ;;
-row) [ $# -eq 4 ] || usage ;;
+rows)
+    [ $# -eq 2 ] || usage
+    version=$2
+    set +u # the rows' commands are listed, never run
+    ;;
+first | keys) [ $# -eq 4 ] || usage ;;
+row) [ $# -eq 5 ] || usage ;;
 *) usage ;;
 esac
-source=${2-}
-work=${3-}
-selected=${4-}
+if [ "$mode" != rows ]; then
+    source=$2
+    work=$3
+    version=$4
+    selected=${5-}
+fi
 servers=""
 session=""
 others=""
@@ -68,21 +93,40 @@ export GIT_COMMITTER_NAME=secstatus GIT_COMMITTER_EMAIL=secstatus@example.org GI
 # A repository of the source as it stands, history and build folders left
 # out, with one commit of fixed author and times: written before it was
 # committed, as after a rebase, so that only the commit's time can be the
-# zip's. Then the first release, which the others must give byte for byte;
-# its folder `unsigned` names the zip for every test.
+# zip's. Then the first release, which the others must give byte for byte.
 first() {
-    rm -rf "$work/repository" "$work/unsigned" "$work/rows"
+    rm -rf "$work/repository" "$work/unsigned" "$work/tagged" "$work/tagged-later" "$work/name" "$work/rows"
     log="$work/step.log"
     repository="$work/repository"
     mkdir "$repository"
     step "copy the source" copy_source "$source" "$repository"
     step "make a repository of the source" sh -c 'cd "$1" && git -c init.defaultBranch=main init -q &&
                                                   git add -A && git commit -q -m "The source under test"' sh "$repository"
+    # The commit has no tag, so its release is a snapshot: the version, the
+    # number of commits in its history and its own first 12 hex digits.
+    snapshot=$version-dev.1+g$(git -C "$repository" rev-parse HEAD | cut -c 1-12)
+    name=secstatus-$snapshot-win64
+    zip="$repository/build/release/$name.zip"
+    # The release checker, which scripts/sign builds when it is not there,
+    # and tests/verify-release.sh's forger: built once, before any release.
+    step "build the release checker" sh -c 'cd "$1" && cmake --preset checker &&
+                                            cmake --build --preset checker --target release-check forge' sh "$repository"
     step "make the release" "$repository/scripts/release"
-    name=$(release_name "$repository/build/release")
     mkdir "$work/unsigned"
-    cp "$repository/build/release/$name.zip" "$repository/build/release/$name.zip.sha256" "$work/unsigned/"
-    unzip -qq "$work/unsigned/$name.zip" secstatus.exe -d "$work/unsigned"
+    cp "$zip" "$zip.sha256" "$work/unsigned/"
+    unzip -qq "$zip" secstatus.exe -d "$work/unsigned"
+    # Its record's heading and both version strings (FileVersion and
+    # ProductVersion, UTF-16) name the snapshot.
+    unzip -p "$zip" BUILD.txt | head -n 1 | grep -q "^secstatus $snapshot, built from commit " ||
+        fail "the first release's record does not name the snapshot $snapshot: $(unzip -p "$zip" BUILD.txt | head -n 1)"
+    [ "$(strings -e l "$work/unsigned/secstatus.exe" | grep -c -x -F "$snapshot")" -eq 2 ] ||
+        fail "the first release's version strings do not name the snapshot $snapshot: $(strings -e l "$work/unsigned/secstatus.exe" | grep -F "$version")"
+    # A commit of the same tree, on a branch of its own, which the tagged
+    # row releases as it comes and then tags in its own clones: no tag of
+    # the version is here, for the rows that need none.
+    tagged_commit=$(git -C "$repository" commit-tree -m "secstatus $version" "HEAD^{tree}")
+    git -C "$repository" branch release "$tagged_commit"
+    echo "$name" >"$work/name"
     echo "the release $name"
 }
 
@@ -111,6 +155,12 @@ keys() {
     step "convert the key" openssl pkcs8 -topk8 -nocrypt -in "$pki/signer.key" -out "$pki/signer.p8"
     step "put the key on the token" softhsm2-util --import "$pki/signer.p8" --token secstatus --label signer --id 01 \
         --pin 4321
+    # And on a second token the private key alone, as many tokens hold a
+    # key: no public-key object beside it.
+    step "make the token without a public key" softhsm2-util --init-token --free --label bare --so-pin 87654321 \
+        --pin 4321
+    step "put the private key alone on it" pkcs11-tool --module /usr/lib/softhsm/libsofthsm2.so --token-label bare \
+        --login --pin 4321 --write-object "$pki/signer.key" --type privkey --label signer --id 01
     timestamp_keys
     echo "the keys and the token"
 }
@@ -159,11 +209,32 @@ CONF
     cat "$pki/intermediate.pem" "$pki/signer.pem" >"$pki/reversed.pem"
     cat "$pki/intermediate.pem" "$pki/server.pem" >"$pki/server-reversed.pem"
     cat "$pki/root.pem" "$pki/intermediate.pem" >"$pki/root-and-intermediate.pem"
+    # A PKCS#12 file that also carries another CA's root, as a staging key or
+    # an export of every certificate would; and a chain through an issuing CA
+    # for TLS servers and clients alone.
+    step "make another CA's root" openssl req -x509 -newkey rsa:2048 -nodes -keyout "$pki/other-root.key" \
+        -out "$pki/other-root.pem" -days 2 -subj "/CN=secstatus test other root" \
+        -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign
+    cat "$pki/intermediate.pem" "$pki/other-root.pem" >"$pki/with-other-root.pem"
+    step "make the PKCS#12 file with another CA's root" openssl pkcs12 -export -in "$pki/signer.pem" \
+        -inkey "$pki/signer.key" -certfile "$pki/with-other-root.pem" -passout "file:$pki/password" \
+        -out "$pki/other-root.p12"
+    issue tls-intermediate root "basicConstraints=critical,CA:TRUE,pathlen:0;keyUsage=critical,keyCertSign,cRLSign;extendedKeyUsage=serverAuth,clientAuth"
+    issue tls-signer tls-intermediate "basicConstraints=CA:FALSE;keyUsage=critical,digitalSignature;extendedKeyUsage=codeSigning"
+    step "make the PKCS#12 file under the TLS issuing CA" openssl pkcs12 -export -in "$pki/tls-signer.pem" \
+        -inkey "$pki/tls-signer.key" -certfile "$pki/tls-intermediate.pem" -passout "file:$pki/password" \
+        -out "$pki/tls-signer.p12"
     step "make the expired PKCS#12 file" openssl pkcs12 -export -in "$pki/expired.pem" -inkey "$pki/signer.key" \
         -certfile "$pki/intermediate.pem" -passout "file:$pki/password" -out "$pki/expired.p12"
     step "make the PKCS#12 file without its intermediate" openssl pkcs12 -export -in "$pki/signer.pem" \
         -inkey "$pki/signer.key" -passout "file:$pki/password" -out "$pki/alone.p12"
     printf 'a pass phrase\r\n' >"$pki/password-crlf"
+    # A PKCS#12 file with an empty password, and an empty password file.
+    step "make the PKCS#12 file with an empty password" openssl pkcs12 -export -in "$pki/signer.pem" \
+        -inkey "$pki/signer.key" -certfile "$pki/intermediate.pem" -passout pass: -out "$pki/empty.p12"
+    : >"$pki/empty-password"
+    # The token's PIN in a file.
+    printf '4321\n' >"$pki/pin"
 }
 misissue() { # NAME EXTENSIONS [DATES...]: a certificate for the signer's key
     printf '%s\n' "$2" | tr ';' '\n' >"$pki/$1.ext"
@@ -212,6 +283,11 @@ again="$here/it's a 副本"
 crlf="$here/autocrlf"
 other=""
 shims="$here/shims"
+shallow="$here/shallow"
+tagged="$here/tagged clone"
+larger="$here/larger"
+failing="$here/failing"
+hold="$here/hold"
 release="$repository/scripts/release"
 
 # What a row starts from: its clones of the repository, its copy of the
@@ -219,9 +295,10 @@ release="$repository/scripts/release"
 prepare_row() {
     rm -rf "$here"
     mkdir -p "$here"
-    name=$(release_name "$work/unsigned")
+    name=$(cat "$work/name")
     zip="$repository/build/release/$name.zip"
     step "clone the repository" git clone -q "$work/repository" "$repository"
+    git -C "$repository" branch -q release origin/release
     step "clone the repository again" git clone -q "$work/repository" "$again"
     step "clone the repository with core.autocrlf=true" git clone -q -c core.autocrlf=true "$work/repository" "$crlf"
     # Another user's clone, in a folder of the system's: the test's folder
@@ -233,6 +310,12 @@ prepare_row() {
         step "clone the repository for nobody" git clone -q --no-hardlinks "$work/repository" "$other"
         chown -R nobody "$other"
     fi
+    # A shallow clone, which only a URL makes; git decodes its % escapes.
+    step "clone the repository, shallow" \
+        git clone -q --depth 1 "file://$(printf '%s' "$repository" | sed 's/%/%25/g')" "$shallow"
+    step "clone the release branch" git clone -q -b release "$repository" "$tagged"
+    stand_ins
+    share_checker "$work/repository" "$repository" "$again" "$crlf" "$shallow" "$tagged"
     cp -R "$pki/tokens" "$here/tokens"
     token "$here"
     servers_of_the_row
@@ -273,6 +356,31 @@ servers_of_the_row() {
     timestamp_url=$(url "$here/timestamp/socat.log" "$timestamp")
     stranger_url=$(url "$here/stranger/socat.log" "$stranger")
     silent_url=$(url "$here/silent.log" "$silent")
+}
+
+# The files that stand in for another system's os-release, a full TMPDIR,
+# osslsigncode failing, a larger repository, and a release held part way.
+stand_ins() {
+    printf 'ID=ubuntu\nVERSION_ID="24.04"\nVERSION="24.04.1 LTS (Noble Numbat)"\n' >"$here/os-release-ubuntu"
+    printf 'ID=debian\nPRETTY_NAME="Debian GNU/Linux trixie/sid"\nVERSION_CODENAME=trixie\n' >"$here/os-release-sid"
+    mkdir "$here/full-tmp"
+    # osslsigncode failing as a full disk makes it fail, with status 255,
+    # once it adds the timestamp.
+    mkdir "$failing"
+    printf '#!/bin/sh\n[ "$1" != add ] || { echo "Failed to write the file: No space left on device" >&2; exit 255; }\nexec %s "$@"\n' \
+        "$(command -v osslsigncode)" >"$failing/osslsigncode"
+    chmod +x "$failing/osslsigncode"
+    # The project as a folder of a larger repository.
+    mkdir -p "$larger/secstatus"
+    git -C "$repository" archive HEAD | tar -x -C "$larger/secstatus"
+    step "make the larger repository" sh -c 'cd "$1" && git -c init.defaultBranch=main init -q && git add -A &&
+                                             git commit -q -m "A larger repository"' sh "$larger"
+    # A dpkg-query that holds a release at its first call, which comes well
+    # past where a second starts, until it is told to go on.
+    mkdir "$hold"
+    printf '#!/bin/sh\n: >"$HOLD/held"\nwhile [ ! -e "$HOLD/go" ]; do sleep 0.1; done\nexec %s "$@"\n' \
+        "$(command -v dpkg-query)" >"$hold/dpkg-query"
+    chmod +x "$hold/dpkg-query"
 }
 
 case $mode in
@@ -332,16 +440,31 @@ shimmed() { # COMMAND...
         return 1
     }
 }
-
+# The tagged release: the commit of branch `release` released first as it
+# comes, a snapshot, kept in WORK_DIR/tagged-later; then tagged, in this
+# row's clones alone, and released by COMMAND.
+# Run as a step, where set -e does not hold: each command's failure is its.
+at_tag() { # COMMAND...
+    tagged_commit=$(git -C "$repository" rev-parse release) &&
+        "$tagged/scripts/release" &&
+        rm -rf "$work/tagged-later" && mkdir "$work/tagged-later" &&
+        cp "$tagged/build/release/secstatus-$version-dev.1+g$(echo "$tagged_commit" | cut -c 1-12)-win64.zip" \
+            "$work/tagged-later/" &&
+        git -C "$repository" tag -a -m "secstatus $version" "v$version" "$tagged_commit" &&
+        git -C "$tagged" fetch -q origin tag "v$version" &&
+        "$@"
+}
 
 # What a signed release must be: signed for the key's own certificate, with
 # SHA-256 digests, as the signature says; verifying against the root and
 # timestamped; the unsigned bytes beneath.
 signed() { # KIND
-    grep -q '^signed .* for subject=.*secstatus test signer$' "$log" ||
+    grep -q '^signed secstatus.exe for subject=CN=secstatus test signer$' "$log" ||
         fail "the release $title named another signer: $(cat "$log")"
     rm -rf "$work/$1"
     mkdir "$work/$1"
+    # The signer as the release named it, which the verdict must repeat.
+    sed -n 's/^signed secstatus.exe for subject=//p' "$log" >"$work/$1/subject"
     cp "$zip" "$work/$1/"
     unzip -qq "$zip" secstatus.exe -d "$work/$1"
     osslsigncode verify -CAfile "$pki/root.pem" -TSA-CAfile "$pki/root.pem" -in "$work/$1/secstatus.exe" \
@@ -392,10 +515,61 @@ interrupted() { # PROGRAM [ARGUMENT...]
     return "$status"
 }
 
+# A release of a commit of the project with VERSION in project(), made on
+# the first release's and taken back after.
+with_version() { # VERSION
+    in_tree "sed -i 's/^project(secstatus VERSION $version /project(secstatus VERSION $1 /' CMakeLists.txt &&
+             git commit -q -a -m 'Version $1'" 'git reset -q --hard HEAD~1'
+}
+# A row that needs root, as one that mounts a file system, skipped without.
+as_root() { # WHY COMMAND...
+    [ "$(id -u)" -eq 0 ] || skip "$1, which needs root to be mounted"
+    shift
+    "$@"
+}
+# As root: the command on a system whose os-release is FILE, in a mount
+# namespace of its own.
+on_system() { # FILE COMMAND...
+    unshare --mount --propagation private sh -c 'mount --bind "$1" /etc/os-release && shift && exec "$@"' sh "$@"
+}
+# As root, for sh -c FOLDER COMMAND...: the command with TMPDIR on a small
+# tmpfs, full, mounted on FOLDER in a mount namespace of its own.
+full_tmpdir='folder=$1 && shift && mount -t tmpfs -o size=64k tmpfs "$folder" &&
+    { head -c 1048576 /dev/zero >"$folder/filler" 2>/dev/null || true; } && TMPDIR=$folder && export TMPDIR && exec "$@"'
+in_larger() {
+    status=0
+    "$larger/secstatus/scripts/release" || status=$?
+    ! ls "$larger/secstatus/build/release/"*.zip* >/dev/null 2>&1 || fail "the release $title left a zip or its checksum"
+    return "$status"
+}
+# A release in the clone in another folder while another runs there: the
+# other is held at its first dpkg-query, well past where a second starts,
+# until the second has ended; then it must make the first release's zip.
+beside_another() { # COMMAND...
+    rm -f "$hold/held" "$hold/go"
+    # In a session of its own, which the test ends with it should it stop.
+    env PATH="$hold:$PATH" HOLD="$hold" setsid "$again/scripts/release" >"$here/first.log" 2>&1 &
+    first=$!
+    servers="$servers -$first"
+    until [ -e "$hold/held" ]; do
+        kill -0 "$first" 2>/dev/null || fail "the release held for $title ended first: $(cat "$here/first.log")"
+        sleep 0.1
+    done
+    # A second that waited for the first would wait for ever.
+    status=0
+    timeout 60 "$@" || status=$?
+    : >"$hold/go"
+    wait "$first" || fail "the release held for $title failed: $(cat "$here/first.log")"
+    cmp "$work/unsigned/$name.zip" "$again/build/release/$name.zip" || fail "the release held for $title differs"
+    return "$status"
+}
+
 # The table. Each row: what the release must give, the case, what that
-# needs, and the command that makes the release. A subject is matched by its
-# common name alone: how a name is printed is OpenSSL's choice.
+# needs, and the command that makes the release. A name is printed by the
+# release checker (ShowName), the same in the release and the verdict.
 #   same FOLDER          the first release's zip, in FOLDER/build/release
+#   tagged FOLDER        a zip named for the version alone, whose version
+#                        strings name it alone, kept in WORK_DIR/tagged
 #   signed KIND          a signature as `signed` checks it, kept in WORK_DIR/KIND
 #   refused SAYING       a failure that says SAYING, shows no secret, and
 #                        leaves no zip or checksum
@@ -404,9 +578,11 @@ interrupted() { # PROGRAM [ARGUMENT...]
 # A new row is one `row` line below, its title new: its test, `release:
 # TITLE`, is made when CMake next configures, which a build does once this
 # file has changed. Each row has its own folder $here, and in it its own
-# $repository (and $release in it), $again, $crlf, $shims, token and servers
-# ($timestamp_url, $stranger_url, $silent_url); $other is its own too. The
-# keys in $pki and the first release in $work/unsigned are only read.
+# $repository (and $release in it, and a branch `release`), $again, $crlf,
+# $shallow, $tagged (a clone of branch `release`), $larger, $failing, $hold,
+# $shims, tokens and servers ($timestamp_url, $stranger_url, $silent_url);
+# $other is its own too. The keys in $pki and the first release in
+# $work/unsigned are only read; the tags a row makes are in its clones alone.
 # Each title once, since it names the row's test and, in a folder's name,
 # its folder; and none with a `;`, which would split the test's name in two.
 listed() { # KIND TITLE
@@ -440,6 +616,17 @@ row() { # KIND CASE NEEDS COMMAND...
         step "make the release $title" "$@"
         cmp "$work/unsigned/$name.zip" "$needs/build/release/$name.zip" || fail "the release $title differs"
         ;;
+    tagged)
+        step "make the release $title" "$@"
+        release_zip="$needs/build/release/secstatus-$version-win64.zip"
+        [ -f "$release_zip" ] || fail "the release $title made no secstatus-$version-win64.zip: $(ls "$needs/build/release")"
+        rm -rf "$work/tagged"
+        mkdir "$work/tagged"
+        cp "$release_zip" "$release_zip.sha256" "$work/tagged/"
+        unzip -qq "$release_zip" secstatus.exe -d "$work/tagged"
+        [ "$(strings -e l "$work/tagged/secstatus.exe" | grep -c -x -F "$version")" -eq 2 ] ||
+            fail "the release $title: its version strings are not $version: $(strings -e l "$work/tagged/secstatus.exe" | grep -F "$version")"
+        ;;
     signed)
         step "sign $title" "$@"
         signed "$needs"
@@ -466,10 +653,24 @@ row same "by another user (nobody)" "$other" as_nobody "$other/scripts/release"
 row signed "with the PKCS#12 file" pkcs12 with_pkcs12 SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
 row signed "with the token" pkcs11 shimmed with_token env PATH="$shims:$PATH" SHIMS_LOG="$shims/environments" \
     SECSTATUS_SIGN_PASSWORD=4321 "$release"
+row signed "with a token that holds no public-key object" bare \
+    with_token SECSTATUS_SIGN_PKCS11_KEY="pkcs11:token=bare;object=signer" SECSTATUS_SIGN_PASSWORD=4321 "$release"
 row signed "with the token, the chain given intermediate first" reversed \
     with_token SECSTATUS_SIGN_CERTS="$pki/reversed.pem" SECSTATUS_SIGN_PASSWORD=4321 "$release"
 row signed "with a password file written on Windows (CRLF)" crlf \
     with_pkcs12 SECSTATUS_SIGN_PASSWORD_FILE="$pki/password-crlf" "$release"
+row signed "with an empty password" empty-password \
+    with_pkcs12 SECSTATUS_SIGN_PKCS12="$pki/empty.p12" SECSTATUS_SIGN_PASSWORD= "$release"
+row signed "with an empty password file" empty-password-file \
+    with_pkcs12 SECSTATUS_SIGN_PKCS12="$pki/empty.p12" SECSTATUS_SIGN_PASSWORD_FILE="$pki/empty-password" "$release"
+row signed "with the PKCS#12 file, roots and password file named from the folder it is started in" relative \
+    sh -c 'cd "$1/.." && exec env SECSTATUS_SIGN_PKCS12=pki/signer.p12 SECSTATUS_SIGN_ROOTS=./pki/root.pem \
+           SECSTATUS_SIGN_PASSWORD_FILE=pki/password SECSTATUS_SIGN_TIMESTAMP_URL="$2" "$3"' sh "$pki" "$timestamp_url" "$release"
+row signed "with the token's certificates and PIN file named from the folder it is started in" relative-token \
+    sh -c 'cd "$1" && exec env SECSTATUS_SIGN_PKCS11_KEY="pkcs11:token=secstatus;object=signer" \
+           SECSTATUS_SIGN_PKCS11_MODULE=/usr/lib/softhsm/libsofthsm2.so SECSTATUS_SIGN_CERTS=chain.pem \
+           SECSTATUS_SIGN_ROOTS=root.pem SECSTATUS_SIGN_PASSWORD_FILE=pin SECSTATUS_SIGN_TIMESTAMP_URL="$2" "$3"' \
+    sh "$pki" "$timestamp_url" "$release"
 row refused "of a tree with a change" "the tree has uncommitted changes" \
     in_tree 'echo "// changed" >>src/main.cpp' 'git checkout -q src/main.cpp'
 row refused "of a tree with a change staged" "the tree has uncommitted changes" \
@@ -486,6 +687,29 @@ row refused "of a tree with an untracked file in .git/info/exclude" "the tree ha
     'rm .git/info/exclude src/extra.cpp'
 row refused "of a tree with line ends set in .git/info/attributes" "info/attributes may give the commit's files" \
     in_tree 'mkdir -p .git/info && echo "* eol=crlf" >.git/info/attributes' 'rm .git/info/attributes'
+row refused "with a tag at HEAD that is not the version's" "the tag v9.9.9 at HEAD is not v$version" \
+    in_tree 'git tag -a -m "secstatus 9.9.9" v9.9.9' 'git tag -d v9.9.9'
+row refused "with the version's tag at HEAD a lightweight one" "the tag v$version at HEAD is a lightweight tag" \
+    in_tree "git tag v$version" "git tag -d v$version"
+row refused "of a version of two numbers" "the version 1.1 in project() is not three numbers" with_version 1.1
+row refused "of a version with a number over 65535" "the version 1.0.70000 in project() is not three numbers" \
+    with_version 1.0.70000
+row refused "of a version of four numbers" "the version 2.0.0.1 in project() is not three numbers" with_version 2.0.0.1
+row refused "whose record the verifier would refuse, a line after its checksum" \
+    "verify-release would refuse what this release made, so nothing is put out: BUILD.txt" \
+    in_tree "sed -i 's/^        echo \"    \\\$4\"\$/&; echo \"Approved.\"/' scripts/record.sh &&
+             grep -q Approved scripts/record.sh && git commit -q -a -m 'A line after the checksum'" \
+    'git reset -q --hard HEAD~1'
+row refused "of a snapshot in a shallow clone" "this clone is shallow, so it cannot count the commit's history" \
+    "$shallow/scripts/release"
+row refused "on Ubuntu" "/etc/os-release says ID=ubuntu and VERSION_ID=24.04" \
+    as_root "the release on Ubuntu, whose os-release" on_system "$here/os-release-ubuntu" "$release"
+row refused "on Debian testing or sid" "/etc/os-release says ID=debian and no VERSION_ID" \
+    as_root "the release on Debian sid, whose os-release" on_system "$here/os-release-sid" "$release"
+row refused "with a misspelt prefix" "SECSTATUS_SIGNING_PKCS12 is not a name the release knows" \
+    env SECSTATUS_SIGNING_PKCS12="$pki/signer.p12" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
+row refused "with the timestamp server's variable set but empty" "SECSTATUS_SIGN_TIMESTAMP_URL is set but empty" \
+    with_pkcs12 SECSTATUS_SIGN_TIMESTAMP_URL= SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
 row refused "with a misspelt variable" "SECSTATUS_SIGN_TIMESTAMP is not a name the release knows" \
     with_pkcs12 env -u SECSTATUS_SIGN_TIMESTAMP_URL SECSTATUS_SIGN_TIMESTAMP="$timestamp_url" \
     SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
@@ -508,8 +732,25 @@ row refused "with a PKCS#12 file misnamed" "SECSTATUS_SIGN_PKCS12 names '$pki/si
 row refused "with a TLS server's key, the chain given intermediate first" \
     'secstatus test server" is not one for signing code' \
     with_token SECSTATUS_SIGN_CERTS="$pki/server-reversed.pem" SECSTATUS_SIGN_PASSWORD=4321 "$release"
-row refused "with a timestamp by a server under no root given" "the timestamp by $stranger_url does not verify" \
+row refused "with a timestamp by a server under no root given" \
+    'its timestamp: the certificate "CN=secstatus test stranger": self-signed certificate' \
     with_pkcs12 SECSTATUS_SIGN_TIMESTAMP_URL="$stranger_url" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
+row refused "with a full TMPDIR" "sign: the scratch folder's file system is full: $here/full-tmp (TMPDIR) has 0 KiB free" \
+    as_root "the release with a full TMPDIR, whose file system" with_pkcs12 SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" \
+    unshare --mount --propagation private sh -c "$full_tmpdir" sh "$here/full-tmp" "$release"
+row refused "with osslsigncode ending with status 255 as it timestamps" "the timestamp server at $timestamp_url gave no timestamp" \
+    with_pkcs12 PATH="$failing:$PATH" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
+row refused "of the project kept as a folder of a larger repository" \
+    "release: the project is a folder of the repository at $larger; a release is made from a repository of its own" in_larger
+row refused "started while another runs in the clone" "a release is running in this clone already" \
+    beside_another "$again/scripts/release"
+row tagged "at the annotated tag v$version, of a commit of the same tree" "$tagged" at_tag "$tagged/scripts/release"
+row refused "with a PKCS#12 file that carries another CA's root, the organisation's named" \
+    'the certificate "CN=secstatus test other root" in '"$pki/other-root.p12"' is not on the chain of' \
+    with_pkcs12 SECSTATUS_SIGN_PKCS12="$pki/other-root.p12" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
+row refused "with a chain through an issuing CA for TLS servers and clients alone" \
+    'the certificate "CN=secstatus test tls-intermediate" is not one for signing code' \
+    with_pkcs12 SECSTATUS_SIGN_PKCS12="$pki/tls-signer.p12" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
 row interrupted "interrupted while the timestamp server is silent" - \
     env SECSTATUS_SIGN_PKCS12="$pki/signer.p12" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" \
     SECSTATUS_SIGN_ROOTS="$pki/root.pem" SECSTATUS_SIGN_TIMESTAMP_URL="$silent_url" "$release"

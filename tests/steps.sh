@@ -18,14 +18,19 @@ copy_source() {
     tar -C "$1" --exclude=./.git --exclude-tag-all=CMakeCache.txt -cf - . | tar -C "$2" -xf -
 }
 
-# release_name FOLDER: the name of the one release zip in FOLDER, less its
-# .zip, so that no test assumes how a release is named.
-release_name() {
-    set -- "$1"/*.zip
-    if [ $# -ne 1 ] || [ ! -f "$1" ]; then
-        echo "not one zip: $*" >&2
-        return 1
-    fi
-    file=${1##*/}
-    printf '%s\n' "${file%.zip}"
+# share_checker REPOSITORY CLONE...: each clone's build/checker a link to
+# the release checker that REPOSITORY, the clones' origin, has built. Each
+# script builds the checker where it runs, 10 s of processor time a clone
+# that no two clones of one commit need; a build takes a lock on the folder,
+# so the links' builds, each up to date, take turns. A link is no folder to
+# git, whose ignored files a release checks by the tree's .gitignore files
+# alone: build/.gitignore hides it, as a build folder's own hides it.
+share_checker() {
+    built="$(cd "$1" && pwd -P)/build/checker"
+    shift
+    for clone in "$@"; do
+        mkdir -p "$clone/build"
+        echo '*' >"$clone/build/.gitignore"
+        ln -s "$built" "$clone/build/checker"
+    done
 }

@@ -1,25 +1,29 @@
 #!/bin/sh
 # The reviewer's check, scripts/verify-release, against the release test's
 # zips and zips made here to fool it. It accepts the unsigned release and the
-# two signed ones, naming the signer; it refuses each hostile zip of the
-# table with a message that names the entry or the fault, showing no byte of
-# the record that could steer the terminal, and unpacking nothing past its
-# bound. Each release and each hostile zip is a test of its own
-# (tests/CMakeLists.txt reads the list), run in a clone of its own of the
-# release test's repository, in WORK_DIR/accept-KIND or WORK_DIR/refuse-CASE:
-#   verify-release.sh rows                                  accept|KIND and
-#                                                           refuse|CASE lines
-#   verify-release.sh accept RELEASE_WORK_DIR WORK_DIR KIND
-#   verify-release.sh refuse RELEASE_WORK_DIR WORK_DIR CASE
+# three signed ones (a PKCS#12 file, a token, a token without a public-key
+# object), naming the signer as the release named it, and with the root
+# given, the chains to it; the tagged release, and the snapshot of its commit
+# made before the tag; it refuses each hostile zip of the table with a
+# message that names the entry or the fault, showing no byte of the record
+# that could steer the terminal, and unpacking nothing past its bound; and it
+# passes the checks at the end, of how it takes its path, its checkout and
+# its environment. Each is a test of its own (tests/CMakeLists.txt reads the
+# list), run in a clone of its own of the release test's repository, in
+# WORK_DIR/accept-KIND, WORK_DIR/refuse-CASE or WORK_DIR/check-CHECK:
+#   verify-release.sh rows                                  accept|KIND,
+#                                                           refuse|CASE and
+#                                                           check|CHECK lines
+#   verify-release.sh accept|refuse|check RELEASE_WORK_DIR WORK_DIR KIND|CASE|CHECK
 set -eu
 usage() {
-    echo "usage: verify-release.sh rows | accept|refuse RELEASE_WORK_DIR WORK_DIR KIND|CASE" >&2
+    echo "usage: verify-release.sh rows [VERSION] | accept|refuse|check RELEASE_WORK_DIR WORK_DIR KIND|CASE|CHECK" >&2
     exit 2
 }
 mode=${1-}
 case $mode in
 rows) set +u ;; # the cases are listed, never made
-accept | refuse) [ $# -eq 4 ] || usage ;;
+accept | refuse | check) [ $# -eq 4 ] || usage ;;
 *) usage ;;
 esac
 fail() {
@@ -35,16 +39,20 @@ if [ "$mode" != rows ]; then
     mkdir -p "$work"
     work=$(cd "$work" && pwd)
     log="$work/step.log"
-    name=$(release_name "$release/unsigned")
+    # The first release's name, as the release test found it.
+    name=$(cat "$release/name")
     pki="$release/pki"
     repository="$work/repository"
     step "clone the repository" git clone -q "$release/repository" "$repository"
+    share_checker "$release/repository" "$repository"
     commit=$(git -C "$repository" rev-parse HEAD)
     epoch=$(git -C "$repository" log -1 --format=%ct HEAD)
     esc=$(printf '\033')
+    # The forger of hostile signatures, which the release test built.
+    forge="$release/repository/build/checker/checker/tests/forge"
 fi
 found=""
-chosen() { # accept|refuse KIND|CASE: whether to make it now; listed when listing
+chosen() { # accept|refuse|check KIND|CASE|CHECK: whether to make it now; listed when listing
     if [ "$mode" = rows ]; then
         printf '%s|%s\n' "$1" "$2"
         return 1
@@ -55,16 +63,51 @@ chosen() { # accept|refuse KIND|CASE: whether to make it now; listed when listin
 
 # Accepted, with the verdict naming the branch and, when signed, the signer;
 # whatever key, flags and zip options the verifier's environment holds.
-for kind in unsigned pkcs12 pkcs11; do
+for kind in unsigned pkcs12 pkcs11 bare; do
     chosen accept "$kind" || continue
     step "verify the $kind release" env SECSTATUS_SIGN_PKCS12="$pki/signer.p12" CXXFLAGS=-O0 ZIPOPT=-0 \
         "$repository/scripts/verify-release" "$release/$kind/$name.zip"
     grep -q "is what commit $commit (on branch main) builds here\$" "$log" ||
         fail "the $kind release's verdict does not name its commit and branch: $(cat "$log")"
+    # The signer named as the release named it.
+    [ "$kind" = unsigned ] || grep -qxF "signature: by $(cat "$release/$kind/subject")" "$log" ||
+        fail "the $kind release's verdict names its signer otherwise than the release did: $(cat "$log")"
     [ "$kind" = unsigned ] || {
-        grep -q '^signature: made for this secstatus.exe, with SHA256 digests$' "$log" &&
-            grep -q '^signature: by /CN=secstatus test signer, issued by /CN=secstatus test intermediate, timestamped ' "$log"
+        grep -qx 'signature: made for this file, with SHA256 digests' "$log" &&
+            grep -qx 'signature: by CN=secstatus test signer' "$log" &&
+            grep -qx 'signature: issued by CN=secstatus test intermediate' "$log" &&
+            grep -q '^signature: timestamped [0-9-]* [0-9:]* UTC by CN=secstatus test timestamp$' "$log"
     } || fail "the verdict on a signed release does not say who signed it: $(cat "$log")"
+    echo "verify-release: accepts the $kind release"
+done
+# With the root given, the chains to it, at the timestamp's time.
+if chosen accept roots; then
+    step "verify the pkcs12 release against its root" \
+        "$repository/scripts/verify-release" --roots "$pki/root.pem" "$release/pkcs12/$name.zip"
+    grep -qx 'signature: chain: CN=secstatus test intermediate' "$log" &&
+        grep -qx 'signature: timestamp chain: CN=secstatus test root' "$log" &&
+        grep -q "^signature: checked at .*, the timestamp's time\$" "$log" ||
+        fail "the verdict against the root does not show the chains: $(cat "$log")"
+    echo "verify-release: accepts the pkcs12 release against its root, showing the chains"
+fi
+# The tagged release and the snapshot of its commit, rebuilt each as it is,
+# though the tag is now at the commit of both; verified, as a reviewer
+# would, in a checkout of the tagged commit, whose history alone is built.
+# The release test's repository has branch `release` but no tag, which the
+# checkout gets as the tagged release names it.
+for kind in tagged tagged-later; do
+    chosen accept "$kind" || continue
+    tagged=$(git -C "$release/repository" rev-parse release)
+    step "check out the tagged release" git clone -q -b release "$release/repository" "$work/tagged-checkout"
+    share_checker "$release/repository" "$work/tagged-checkout"
+    set -- "$release/tagged/"*.zip
+    version=${1##*/secstatus-}
+    version=${version%-win64.zip}
+    git -C "$work/tagged-checkout" -c user.name=secstatus -c user.email=secstatus@example.org \
+        tag -a -m "secstatus $version" "v$version" "$tagged"
+    step "verify the $kind release" "$work/tagged-checkout/scripts/verify-release" "$release/$kind/"*.zip
+    grep -q "is what commit $tagged (on branch release, tag v[0-9.]*) builds here\$" "$log" ||
+        fail "the $kind release's verdict does not name its commit, branch and tag: $(cat "$log")"
     echo "verify-release: accepts the $kind release"
 done
 
@@ -107,15 +150,23 @@ make_encrypted() {
     unpack encrypted unsigned
     (cd "$work/encrypted" && TZ=UTC0 zip -q -X -P secret "$name.zip" secstatus.exe README.txt LICENSE BUILD.txt)
 }
-# A bomb whose listing, the central directory, says 1000 bytes.
-make_understated() {
-    unpack understated unsigned
-    head -c 33554432 /dev/zero >"$work/understated/secstatus.exe"
-    pack understated
-    rm "$work/understated/secstatus.exe"
-    zip="$work/understated/$name.zip"
+# A bomb whose listing says 1000 bytes: in the central directory, and in
+# the local header too or only there.
+understate() { # CASE [local]
+    unpack "$1" unsigned
+    head -c 33554432 /dev/zero >"$work/$1/secstatus.exe"
+    pack "$1"
+    rm "$work/$1/secstatus.exe"
+    zip="$work/$1/$name.zip"
     directory=$(word "$zip" $(($(wc -c <"$zip") - 6)))
     set_word "$zip" $((directory + 24)) 1000
+    [ -z "${2-}" ] || set_word "$zip" 22 1000
+}
+make_understated() {
+    understate understated local
+}
+make_disagreeing() {
+    understate disagreeing
 }
 # The certificate table and its WIN_CERTIFICATE both enlarged to cover them.
 make_inside() {
@@ -147,6 +198,51 @@ make_foreign() {
         >/dev/null 2>&1 || true
     mv "$other-attached.exe" "$work/foreign/secstatus.exe"
     pack foreign
+}
+# The same, with the 32-byte digest in its indirect data patched to this
+# program's: no key needed, and only the signature's own cryptography
+# tells.
+make_patched() {
+    unpack patched unsigned
+    other="$work/patched/other"
+    cp "$work/patched/secstatus.exe" "$other.exe"
+    printf 'X' | dd of="$other.exe" bs=1 seek=1024 conv=notrunc 2>/dev/null
+    osslsigncode sign -pkcs12 "$pki/signer.p12" -readpass "$pki/password" -h sha256 \
+        -in "$other.exe" -out "$other-signed.exe" >/dev/null
+    "$forge" patch-digest "$other-signed.exe" "$work/patched/secstatus.exe" "$work/patched/forged.exe"
+    mv "$work/patched/forged.exe" "$work/patched/secstatus.exe"
+    pack patched
+}
+# A second SignerInfo, by the release's key, beside the genuine one.
+make_second_signer() {
+    unpack second_signer pkcs12
+    "$forge" second-signer "$work/second_signer/secstatus.exe" "$pki/signer.key" "$pki/signer.pem" \
+        "$work/second_signer/forged.exe"
+    mv "$work/second_signer/forged.exe" "$work/second_signer/secstatus.exe"
+    pack second_signer
+}
+# The timestamp of the token release's signature on the PKCS#12 one's.
+make_moved_timestamp() {
+    unpack moved_timestamp pkcs12
+    "$forge" move-timestamp "$work/moved_timestamp/secstatus.exe" "$release/pkcs11/secstatus.exe" \
+        "$work/moved_timestamp/forged.exe"
+    mv "$work/moved_timestamp/forged.exe" "$work/moved_timestamp/secstatus.exe"
+    pack moved_timestamp
+}
+# 64 KiB of anything under the timestamp's OID.
+make_payload_attribute() {
+    unpack payload_attribute pkcs12
+    "$forge" payload-attribute "$work/payload_attribute/secstatus.exe" "$work/payload_attribute/forged.exe"
+    mv "$work/payload_attribute/forged.exe" "$work/payload_attribute/secstatus.exe"
+    pack payload_attribute
+}
+# A certificate that is on no chain of the signature's, in its set.
+make_payload_certificate() {
+    unpack payload_certificate pkcs12
+    "$forge" payload-certificate "$work/payload_certificate/secstatus.exe" "$pki/stranger/timestamp.pem" \
+        "$work/payload_certificate/forged.exe"
+    mv "$work/payload_certificate/forged.exe" "$work/payload_certificate/secstatus.exe"
+    pack payload_certificate
 }
 # A second signature nested in the release's.
 make_nested() {
@@ -199,6 +295,24 @@ make_remote() {
     sed -i "1s/$commit/$other/" "$work/remote/BUILD.txt"
     pack remote
 }
+# One on a tag of someone's fork, which a fetch of the fork brings into
+# refs/tags: a commit of its own, not in this repository's history.
+make_fork() {
+    unpack fork unsigned
+    fork="$work/fork/repository"
+    git init -q "$fork"
+    git -C "$fork" fetch -q "$repository" HEAD
+    other=$(cd "$fork" && GIT_COMMITTER_DATE=@1766000000 GIT_AUTHOR_DATE=@1766000000 \
+        git -c user.name=someone -c user.email=someone@example.org commit-tree -m "Someone's fork" FETCH_HEAD^{tree})
+    git -C "$fork" branch main "$other"
+    GIT_COMMITTER_DATE=@1766000000 git -C "$fork" -c user.name=someone -c user.email=someone@example.org \
+        tag -a -m "secstatus 9.9.9" v9.9.9 "$other"
+    git -C "$repository" remote add fork "$fork"
+    git -C "$repository" fetch -q fork
+    [ "$(git -C "$repository" rev-parse refs/tags/v9.9.9^{commit})" = "$other" ] || fail "the fork's tag was not fetched"
+    sed -i "1s/$commit/$other/" "$work/fork/BUILD.txt"
+    pack fork
+}
 # A tree's id where the commit's belongs.
 make_tree() {
     unpack tree unsigned
@@ -237,6 +351,14 @@ make_times() {
     unpack times unsigned
     pack times $((epoch + 2))
 }
+# A tag whose name holds a comma, on the release's commit; and a README
+# changed, so that the verdict names the refs in its refusal.
+make_comma() {
+    git -C "$repository" tag v1.0.0,main
+    unpack comma unsigned
+    printf 'Checked by the security team.\r\n' >>"$work/comma/README.txt"
+    pack comma
+}
 make_program() {
     unpack program unsigned
     printf 'X' | dd of="$work/program/secstatus.exe" bs=1 seek=1024 conv=notrunc 2>/dev/null
@@ -257,24 +379,33 @@ while IFS='|' read -r case saying; do
     grep -qF -- "$saying" "$work/$case.log" ||
         fail "verify-release refused the $case zip without saying '$saying': $(cat "$work/$case.log")"
     ! grep -q "$esc" "$work/$case.log" || fail "verify-release showed the $case zip's escape sequences"
-    left=$(find "$repository/build/verify" -type l -o -size +4096k)
+    # What the zip unpacked to, not the rebuild's own source and build.
+    left=$(find "$repository/build/verify" -path "$repository/build/verify/source" -prune -o \
+        \( -type l -o -size +4096k \) -print)
     [ -z "$left" ] || fail "verify-release left, for the $case zip: $left"
     echo "verify-release: refuses the $case zip, saying what is wrong"
 done <<EOF
 link|secstatus.exe in the zip is a symbolic link, not a file
 bomb|secstatus.exe in the zip unpacks to 33554432 bytes: over the bound of 4 MiB
 understated|secstatus.exe in the zip does not unpack to the 1000 bytes of its listing
+disagreeing|is not a consistent zip: its local headers and its central directory disagree
 encrypted|secstatus.exe in the zip is encrypted
-inside|secstatus.exe, the rebuild with the published signature: differs: its certificate table holds 512 bytes more than its signature
+inside|secstatus.exe in the zip: its certificate table holds bytes other than zeros after the signature
 after|secstatus.exe in the zip: 512 bytes after its certificate table
 foreign|secstatus.exe in the zip: its signature was made for another file
-nested|secstatus.exe in the zip does not carry exactly one signature
+patched|secstatus.exe in the zip: its signature's messageDigest attribute is not the digest of its content
+second_signer|secstatus.exe in the zip: its signature has 2 signers, not one
+moved_timestamp|secstatus.exe in the zip: its timestamp was made for another signature
+payload_attribute|secstatus.exe in the zip: its timestamp is not one RFC 3161 token
+payload_certificate|secstatus.exe in the zip: its signature carries a certificate that is not on its signer's chain: "CN=secstatus test stranger"
+nested|secstatus.exe in the zip: its signature carries unsigned data beside its timestamp (1.3.6.1.4.1.311.2.4.1)
 blob|secstatus.exe in the zip: its signature carries unsigned data beside its timestamp
 comment|the whole zip: differs
 heading|BUILD.txt in the zip is not a release's record: line 2 is not 'with no uncommitted changes
-escape|BUILD.txt in the zip is not a release's record: line 6 is not '    cmake VERSION'
+escape|BUILD.txt in the zip is not a release's record: line 6 is not '    PACKAGE VERSION'
 unreached|is on no branch or tag of this repository, so it is not built
 remote|is on no branch or tag of this repository, so it is not built
+fork|is not HEAD or an ancestor of HEAD, so it is not built
 tree|BUILD.txt in the zip is not a release's record: line 1 names
 inside_verify|which verify-release empties first; move it elsewhere
 entries|a release holds secstatus.exe README.txt LICENSE BUILD.txt, in that order
@@ -283,5 +414,74 @@ readme|README.txt: differs
 license|LICENSE: differs
 times|the whole zip: differs
 program|secstatus.exe (unsigned): differs
+comma|(on branch main, tag v1.0.0,main) builds here
 EOF
+
+# A path that ends in a newline names that file, never the release beside
+# it whose name lacks the newline; and is shown escaped.
+if chosen check newline; then
+    mkdir "$work/newline"
+    cp "$release/unsigned/$name.zip" "$work/newline/"
+    echo "not a zip" >"$work/newline/$name.zip
+"
+    if "$repository/scripts/verify-release" "$work/newline/$name.zip
+" >"$work/newline.log" 2>&1; then
+        fail "verify-release accepted a path that ends in a newline: $(cat "$work/newline.log")"
+    fi
+    [ "$(cat "$work/newline.log")" = "verify-release: cannot read $work/newline/$name.zip\\x0A as a zip: Not a zip archive" ] ||
+        fail "verify-release refused a path that ends in a newline otherwise: $(cat "$work/newline.log")"
+    echo "verify-release: takes a path that ends in a newline as it is"
+fi
+
+# A second run in the same checkout while one runs is refused before it
+# empties build/verify under the first.
+if chosen check second_run; then
+    mkdir -p "$repository/build/verify"
+    echo "the first run's" >"$repository/build/verify/first"
+    if flock "$repository/build" "$repository/scripts/verify-release" "$release/unsigned/$name.zip" \
+        >"$work/second.log" 2>&1; then
+        fail "verify-release ran beside another in the same checkout: $(cat "$work/second.log")"
+    fi
+    [ "$(cat "$work/second.log")" = "verify-release: another verify-release is running in this checkout; wait for it to end" ] &&
+        [ -f "$repository/build/verify/first" ] ||
+        fail "verify-release beside another in the same checkout did otherwise: $(cat "$work/second.log")"
+    echo "verify-release: refuses to run beside another in the same checkout"
+fi
+
+# A GIT_DIR in the environment (as in a git hook) naming another
+# repository: the history trusted is still the checkout's, and the other
+# repository is left as it was.
+if chosen check git_dir; then
+    unpack git_dir unsigned
+    elsewhere="$work/git_dir/repository"
+    git clone -q "$repository" "$elsewhere"
+    git -C "$elsewhere" -c user.name=someone -c user.email=someone@example.org commit -q --allow-empty -m "Someone's"
+    other=$(git -C "$elsewhere" rev-parse HEAD)
+    sed -i "1s/$commit/$other/" "$work/git_dir/BUILD.txt"
+    pack git_dir
+    if GIT_DIR="$elsewhere/.git" "$repository/scripts/verify-release" "$work/git_dir/$name.zip" >"$work/git_dir.log" 2>&1; then
+        fail "verify-release accepted a commit of the repository that GIT_DIR names: $(cat "$work/git_dir.log")"
+    fi
+    grep -qxF "verify-release: commit $other is not in this repository; fetch the project's branches and tags first" \
+        "$work/git_dir.log" && [ "$(git -C "$elsewhere" symbolic-ref HEAD)" = refs/heads/main ] ||
+        fail "verify-release with GIT_DIR naming another repository did otherwise: $(cat "$work/git_dir.log")"
+    echo "verify-release: trusts the checkout's history whatever GIT_DIR names"
+fi
+
+# A zip in build/verify of a checkout whose build is a link to a folder
+# elsewhere (a scratch disk, say): refused as in build/verify, and kept.
+if chosen check linked_build; then
+    linked="$work/linked"
+    git clone -q "$repository" "$linked/repository"
+    mkdir -p "$linked/build/verify"
+    ln -s "$linked/build" "$linked/repository/build"
+    cp "$release/unsigned/$name.zip" "$linked/build/verify/"
+    if "$linked/repository/scripts/verify-release" "$linked/repository/build/verify/$name.zip" >"$work/linked.log" 2>&1; then
+        fail "verify-release accepted a zip in build/verify through a linked build folder: $(cat "$work/linked.log")"
+    fi
+    grep -qF "which verify-release empties first; move it elsewhere" "$work/linked.log" &&
+        [ -f "$linked/build/verify/$name.zip" ] ||
+        fail "verify-release took a zip in build/verify through a linked build folder otherwise: $(cat "$work/linked.log")"
+    echo "verify-release: keeps a zip in build/verify through a linked build folder"
+fi
 [ "$mode" = rows ] || [ -n "$found" ] || fail "verify-release.sh knows no $mode $selected"

@@ -33,7 +33,13 @@ INSTANTIATE_TEST_SUITE_P(
                     Shown{"Overlong", "\xC0\xAF\xE0\x80\xAF", "\\xC0\\xAF\\xE0\\x80\\xAF"},
                     Shown{"Surrogate", "\xED\xA0\x80", "\\xED\\xA0\\x80"},
                     Shown{"BeyondUnicode", "\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},
-                    Shown{"Astral", "\xF0\x9F\x94\x92", "\xF0\x9F\x94\x92"}),
+                    Shown{"Astral", "\xF0\x9F\x94\x92", "\xF0\x9F\x94\x92"},
+                    // Spaces that look like ASCII's, and what draws nothing at all:
+                    // a variation selector, the grapheme joiner, Hangul fillers, tags.
+                    Shown{"Spaces", "g\xC2\xA0h\xE2\x80\x83i\xE2\x80\xAFj\xE3\x80\x80k\xE1\x9A\x80",
+                          "g\\u{00A0}h\\u{2003}i\\u{202F}j\\u{3000}k\\u{1680}"},
+                    Shown{"Ignorable", "a\xEF\xB8\x8F\xCD\x8F\xE3\x85\xA4\xE1\x85\x9F\xEF\xBE\xA0\xF3\xA0\x84\x80z",
+                          "a\\u{FE0F}\\u{034F}\\u{3164}\\u{115F}\\u{FFA0}\\u{E0100}z"}),
     [](const testing::TestParamInfo<Shown> &info) { return std::string(info.param.title); });
 
 // The escapes read back to the bytes, so different texts never show alike:

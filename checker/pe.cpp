@@ -1,0 +1,120 @@
+#include "pe.h"
+
+#include "der.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace {
+
+// The little-endian word of SIZE bytes at AT, which the caller has checked
+// lies inside FILE.
+uint32_t Word(std::string_view file, size_t at, size_t size)
+{
+    uint32_t value = 0;
+    for (size_t i = size; i-- > 0;)
+        value = (value << 8) | static_cast<unsigned char>(file[at + i]);
+    return value;
+}
+
+bool Fail(std::string *why, const char *what)
+{
+    *why = what;
+    return false;
+}
+
+// The certificate table at TABLE_AT, ending the file: one WIN_CERTIFICATE
+// whose DER ends within 7 bytes of zeros of the table's end.
+bool ReadCertificateTable(std::string_view file, PeFile *pe, std::string *why)
+{
+    const std::string_view table = file.substr(pe->table_at, pe->table_size);
+    if (table.size() < 8)
+        return Fail(why, "its certificate table is too short for a certificate");
+    const uint32_t length = Word(table, 0, 4);
+    if (Word(table, 4, 2) != 0x0200)
+        return Fail(why, "its certificate is not of revision 2.0");
+    if (Word(table, 6, 2) != 2)
+        return Fail(why, "its certificate is not a PKCS#7 signature");
+    if (length < 8 || length > table.size() || (length + 7) / 8 * 8 != table.size())
+        return Fail(why,
+                    "its certificate's length does not fill the certificate table (one certificate, 8-byte aligned)");
+    Der der;
+    if (!ReadDer(table.substr(8), &der) || der.tag != 0x30 || der.whole.size() > length - 8)
+        return Fail(why, "its certificate holds no signature in DER within its length");
+    const std::string_view padding = table.substr(8 + der.whole.size());
+    if (padding.find_first_not_of('\0') != std::string_view::npos)
+        return Fail(why, "its certificate table holds bytes other than zeros after the signature");
+    if (padding.size() > 7)
+        return Fail(why, "its certificate table holds more than 7 bytes after the signature");
+    pe->signature = der.whole;
+    return true;
+}
+
+} // namespace
+
+bool ReadPe(std::string_view file, PeFile *pe, std::string *why)
+{
+    *pe = PeFile{};
+    if (file.size() < 64 || file.substr(0, 2) != "MZ")
+        return Fail(why, "not a Windows program (no MZ header)");
+    const size_t header = Word(file, 60, 4);
+    // Signature, COFF header, the optional header up to its 16 directories.
+    if (header > file.size() || file.size() - header < 24 + 112 + 16 * 8)
+        return Fail(why, "not a Windows program (its PE header lies outside the file)");
+    if (file.substr(header, 4) != std::string_view("PE\0\0", 4))
+        return Fail(why, "not a Windows program (no PE signature)");
+    const size_t optional = header + 24;
+    if (Word(file, optional, 2) != 0x20B)
+        return Fail(why, "not a 64-bit Windows program (its optional header is not PE32+)");
+    const size_t sections = Word(file, header + 6, 2);
+    const size_t optional_size = Word(file, header + 20, 2);
+    const size_t directories = Word(file, optional + 108, 4);
+    if (directories < 5 || optional_size < 112 + 5 * 8 || directories > (optional_size - 112) / 8)
+        return Fail(why, "not a Windows program (its optional header has no certificate table entry)");
+    const size_t section_table = optional + optional_size;
+    const size_t headers_size = Word(file, optional + 60, 4);
+    if (section_table > file.size() || (file.size() - section_table) / 40 < sections ||
+        headers_size < section_table + 40 * sections || headers_size > file.size())
+        return Fail(why, "not a Windows program (its headers lie outside the file)");
+    pe->checksum_at = optional + 64;
+    pe->directory_at = optional + 112 + 4 * 8;
+    pe->table_at = Word(file, pe->directory_at, 4);
+    pe->table_size = Word(file, pe->directory_at + 4, 4);
+    if (pe->table_at == 0 && pe->table_size == 0)
+        return true;
+    // Past the headers and every section's bytes, which the digest covers.
+    size_t covered = headers_size;
+    for (size_t i = 0; i < sections; i++) {
+        const size_t entry = section_table + 40 * i;
+        const size_t size = Word(file, entry + 16, 4);
+        const size_t at = Word(file, entry + 20, 4);
+        if (size != 0 && (at > file.size() || size > file.size() - at))
+            return Fail(why, "not a Windows program (a section lies outside the file)");
+        if (size != 0 && at + size > covered)
+            covered = at + size;
+    }
+    if (pe->table_size == 0 || pe->table_at < covered || pe->table_at > file.size())
+        return Fail(why, "its certificate table does not lie after its sections, inside the file");
+    if (pe->table_size > file.size() - pe->table_at)
+        return Fail(why, "its certificate table runs past the end of the file");
+    if (pe->table_size < file.size() - pe->table_at) {
+        *why = std::to_string(file.size() - pe->table_at - pe->table_size) + " bytes after its certificate table";
+        return false;
+    }
+    return ReadCertificateTable(file, pe, why);
+}
+
+std::string AuthenticodeDigest(std::string_view file, const PeFile &pe, const EVP_MD *md)
+{
+    const size_t end = pe.table_size == 0 ? file.size() : pe.table_at;
+    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned size = 0;
+    if (!context || !EVP_DigestInit_ex(context.get(), md, nullptr) ||
+        !EVP_DigestUpdate(context.get(), file.data(), pe.checksum_at) ||
+        !EVP_DigestUpdate(context.get(), file.data() + pe.checksum_at + 4, pe.directory_at - pe.checksum_at - 4) ||
+        !EVP_DigestUpdate(context.get(), file.data() + pe.directory_at + 8, end - pe.directory_at - 8) ||
+        !EVP_DigestFinal_ex(context.get(), digest, &size))
+        return "";
+    return std::string(reinterpret_cast<char *>(digest), size);
+}

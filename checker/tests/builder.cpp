@@ -1,0 +1,330 @@
+#include "builder.h"
+
+#include "der.h"
+
+#include <openssl/rsa.h>
+#include <openssl/x509v3.h>
+
+#include <stdexcept>
+
+namespace {
+
+const char indirect_data[] = "1.3.6.1.4.1.311.2.1.4";
+
+void Check(bool done, const char *what)
+{
+    if (!done)
+        throw std::runtime_error(what);
+}
+
+std::string Tlv(unsigned char tag, const std::string &content)
+{
+    std::string length;
+    for (size_t size = content.size(); size > 0; size >>= 8)
+        length.insert(length.begin(), static_cast<char>(size & 0xFF));
+    if (content.size() < 0x80)
+        length = std::string(1, static_cast<char>(content.size()));
+    else
+        length.insert(length.begin(), static_cast<char>(0x80 | length.size()));
+    return std::string(1, static_cast<char>(tag)) + length + content;
+}
+
+std::string Oid(const char *text)
+{
+    const std::unique_ptr<ASN1_OBJECT, Freer<ASN1_OBJECT_free>> object(OBJ_txt2obj(text, 1));
+    unsigned char *der = nullptr;
+    const int length = i2d_ASN1_OBJECT(object.get(), &der);
+    Check(length > 0, "encode an OID");
+    const std::string encoded(reinterpret_cast<char *>(der), length);
+    OPENSSL_free(der);
+    return encoded;
+}
+
+// SpcIndirectDataContent for a program whose digest is DIGEST.
+std::string IndirectData(const std::string &digest, const EVP_MD *md)
+{
+    const std::string image =
+        Tlv(0x30, Oid("1.3.6.1.4.1.311.2.1.15") +
+                      Tlv(0x30, std::string("\x03\x01\x00", 3) +
+                                    Tlv(0xA0, Tlv(0xA2, Tlv(0x80, std::string("\0<\0<\0<", 6))))));
+    char algorithm[80];
+    OBJ_obj2txt(algorithm, sizeof algorithm, OBJ_nid2obj(EVP_MD_get_type(md)), 1);
+    const std::string digest_info =
+        Tlv(0x30, Tlv(0x30, Oid(algorithm) + std::string("\x05\x00", 2)) + Tlv(0x04, digest));
+    return Tlv(0x30, image + digest_info);
+}
+
+// What the SignedData's messageDigest covers: its content's value.
+std::string SignedContent(PKCS7 *pkcs7)
+{
+    const ASN1_STRING *content = pkcs7->d.sign->contents->d.other->value.sequence;
+    Der der;
+    Check(ReadDer(std::string_view(reinterpret_cast<const char *>(content->data), content->length), &der),
+          "read the content");
+    return std::string(der.content);
+}
+
+PKCS7_SIGNER_INFO *AddSigner(PKCS7 *pkcs7, const Issued &signer, const EVP_MD *md, const char *type,
+                             const std::string &content)
+{
+    PKCS7_SIGNER_INFO *info = PKCS7_add_signature(pkcs7, signer.certificate.get(), signer.key.get(), md);
+    Check(info, "add a signer");
+    Check(PKCS7_add_signed_attribute(info, NID_pkcs9_contentType, V_ASN1_OBJECT, OBJ_txt2obj(type, 1)),
+          "add the content type");
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned size = 0;
+    Check(EVP_Digest(content.data(), content.size(), digest, &size, md, nullptr), "digest the content");
+    ASN1_OCTET_STRING *value = ASN1_OCTET_STRING_new();
+    Check(value && ASN1_OCTET_STRING_set(value, digest, size), "make the message digest");
+    Check(PKCS7_add_signed_attribute(info, NID_pkcs9_messageDigest, V_ASN1_OCTET_STRING, value),
+          "add the message digest");
+    Check(PKCS7_SIGNER_INFO_sign(info) == 1, "sign the attributes");
+    return info;
+}
+
+int TheTime(TS_RESP_CTX *, void *, long *seconds, long *microseconds)
+{
+    *seconds = static_cast<long>(ThePki().time);
+    *microseconds = 0;
+    return 1;
+}
+
+} // namespace
+
+void SetWord(std::string *bytes, size_t at, uint32_t value, size_t size)
+{
+    for (size_t i = 0; i < size; i++)
+        (*bytes)[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+uint32_t GetWord(const std::string &bytes, size_t at)
+{
+    uint32_t value = 0;
+    for (size_t i = 4; i-- > 0;)
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+Issued Issue(const NameParts &name, const Issued *issuer, const std::string &extensions, long from, long until,
+             const EVP_MD *md)
+{
+    static long serial = 1000;
+    Issued made;
+    made.key.reset(EVP_RSA_gen(2048));
+    made.certificate.reset(X509_new());
+    X509 *certificate = made.certificate.get();
+    Check(made.key && certificate, "make a key");
+    X509_set_version(certificate, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(certificate), serial++);
+    X509_NAME *subject = X509_get_subject_name(certificate);
+    for (const auto &[field, value] : name) {
+        const bool joined = field[0] == '+'; // a value of the RDN before
+        Check(X509_NAME_add_entry_by_txt(subject, field.c_str() + joined, MBSTRING_UTF8,
+                                         reinterpret_cast<const unsigned char *>(value.data()),
+                                         static_cast<int>(value.size()), -1, joined ? -1 : 0),
+              "name a certificate");
+    }
+    X509_set_issuer_name(certificate, issuer ? X509_get_subject_name(issuer->certificate.get()) : subject);
+    X509_gmtime_adj(X509_getm_notBefore(certificate), from * 86400);
+    X509_gmtime_adj(X509_getm_notAfter(certificate), until * 86400);
+    X509_set_pubkey(certificate, made.key.get());
+    X509V3_CTX context;
+    X509V3_set_ctx_nodb(&context);
+    X509V3_set_ctx(&context, issuer ? issuer->certificate.get() : certificate, certificate, nullptr, nullptr, 0);
+    for (size_t at = 0; at < extensions.size();) {
+        size_t end = extensions.find(';', at);
+        end = end == std::string::npos ? extensions.size() : end;
+        const std::string extension = extensions.substr(at, end - at);
+        const size_t equals = extension.find('=');
+        X509_EXTENSION *made_extension = X509V3_EXT_conf(nullptr, &context, extension.substr(0, equals).c_str(),
+                                                         extension.substr(equals + 1).c_str());
+        Check(made_extension && X509_add_ext(certificate, made_extension, -1), "add an extension");
+        X509_EXTENSION_free(made_extension);
+        at = end + 1;
+    }
+    Check(X509_sign(certificate, issuer ? issuer->key.get() : made.key.get(), md) > 0, "sign a certificate");
+    return made;
+}
+
+const Pki &ThePki()
+{
+    static const Pki pki = [] {
+        const std::string ca = "basicConstraints=critical,CA:TRUE;keyUsage=critical,keyCertSign,cRLSign";
+        const std::string code = "basicConstraints=CA:FALSE;keyUsage=critical,digitalSignature;"
+                                 "extendedKeyUsage=codeSigning";
+        Pki made;
+        made.time = std::time(nullptr);
+        made.root = Issue({{"CN", "secstatus test root"}}, nullptr, ca);
+        made.intermediate = Issue({{"CN", "secstatus test intermediate"}}, &made.root,
+                                  "basicConstraints=critical,CA:TRUE,pathlen:0;keyUsage=critical,keyCertSign");
+        made.signer = Issue({{"CN", "secstatus test signer"}, {"O", "secstatus"}}, &made.intermediate, code);
+        made.authority = Issue({{"CN", "secstatus test timestamp"}}, &made.root,
+                               "basicConstraints=CA:FALSE;keyUsage=critical,digitalSignature;"
+                               "extendedKeyUsage=critical,timeStamping");
+        made.other_root = Issue({{"CN", "secstatus test other root"}}, nullptr, ca);
+        made.other_signer = Issue({{"CN", "secstatus test other signer"}}, &made.other_root, code);
+        made.tls_intermediate = Issue({{"CN", "secstatus test TLS intermediate"}}, &made.root,
+                                      ca + ";extendedKeyUsage=serverAuth,clientAuth");
+        made.tls_signer = Issue({{"CN", "secstatus test TLS signer"}}, &made.tls_intermediate, code);
+        made.expired = Issue({{"CN", "secstatus test expired"}}, &made.intermediate, code, -400, -300);
+        return made;
+    }();
+    return pki;
+}
+
+std::string Program(unsigned magic, char filler)
+{
+    std::string program(0x400, '\0');
+    program[0] = 'M', program[1] = 'Z';
+    SetWord(&program, 0x3C, 0x40);
+    program.replace(0x40, 4, std::string("PE\0\0", 4));
+    SetWord(&program, 0x44, 0x8664, 2);
+    SetWord(&program, 0x46, 1, 2);    // sections
+    SetWord(&program, 0x54, 240, 2);  // the optional header's size
+    SetWord(&program, 0x56, 0x22, 2); // executable, large addresses
+    const size_t optional = 0x58;
+    SetWord(&program, optional, magic, 2);
+    SetWord(&program, optional + 16, 0x1000); // the entry point
+    SetWord(&program, optional + 32, 0x1000); // section alignment
+    SetWord(&program, optional + 36, 0x200);  // file alignment
+    SetWord(&program, optional + 56, 0x2000); // the image's size
+    SetWord(&program, optional + 60, 0x200);  // the headers' size
+    SetWord(&program, optional + 64, 0x1234); // CheckSum, which the digest leaves out
+    SetWord(&program, optional + 68, 3, 2);   // a console program
+    SetWord(&program, optional + 108, 16);    // directories
+    const size_t section = optional + 240;
+    program.replace(section, 5, ".text");
+    SetWord(&program, section + 8, 0x100);
+    SetWord(&program, section + 12, 0x1000);
+    SetWord(&program, section + 16, 0x200);
+    SetWord(&program, section + 20, 0x200);
+    SetWord(&program, section + 36, 0x60000020);
+    program.replace(0x200, 0x200, std::string(0x200, filler));
+    return program;
+}
+
+std::string Digest(const std::string &program, const EVP_MD *md)
+{
+    const uint32_t table = GetWord(program, kDirectoryAt);
+    const std::string covered = program.substr(0, kChecksumAt) +
+                                program.substr(kChecksumAt + 4, kDirectoryAt - kChecksumAt - 4) +
+                                program.substr(kDirectoryAt + 8, (table ? table : program.size()) - kDirectoryAt - 8);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned size = 0;
+    Check(EVP_Digest(covered.data(), covered.size(), digest, &size, md, nullptr), "digest the program");
+    return std::string(reinterpret_cast<char *>(digest), size);
+}
+
+Pkcs7 Sign(const std::string &program, const Recipe &recipe)
+{
+    Pkcs7 signature(PKCS7_new());
+    Check(signature && PKCS7_set_type(signature.get(), NID_pkcs7_signed), "make a SignedData");
+    PKCS7 *content = PKCS7_new();
+    const std::string indirect = IndirectData(Digest(program, recipe.md), recipe.md);
+    ASN1_STRING *sequence = ASN1_STRING_type_new(V_ASN1_SEQUENCE);
+    Check(content && sequence && ASN1_STRING_set(sequence, indirect.data(), static_cast<int>(indirect.size())),
+          "make the content");
+    content->type = OBJ_txt2obj(indirect_data, 1);
+    content->d.other = ASN1_TYPE_new();
+    ASN1_TYPE_set(content->d.other, V_ASN1_SEQUENCE, sequence);
+    Check(PKCS7_set_content(signature.get(), content), "set the content");
+    for (const Issued *certificate : recipe.certificates)
+        Check(PKCS7_add_certificate(signature.get(), certificate->certificate.get()), "add a certificate");
+    AddSigner(signature.get(), *recipe.signer, recipe.signer_md ? recipe.signer_md : recipe.md, indirect_data,
+              SignedContent(signature.get()));
+    if (recipe.timestamp) {
+        const ASN1_OCTET_STRING *value = sk_PKCS7_SIGNER_INFO_value(signature->d.sign->signer_info, 0)->enc_digest;
+        const Pkcs7 token = Timestamp(std::string_view(reinterpret_cast<char *>(value->data), value->length));
+        AddTimestamp(signature.get(), token.get());
+    }
+    if (recipe.change)
+        recipe.change(signature.get());
+    return signature;
+}
+
+void AddSecondSigner(PKCS7 *signature, const Issued &signer)
+{
+    AddSigner(signature, signer, EVP_sha256(), indirect_data, SignedContent(signature));
+}
+
+Pkcs7 Timestamp(std::string_view value, const EVP_MD *md)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned size = 0;
+    Check(EVP_Digest(value.data(), value.size(), digest, &size, md, nullptr), "digest the signature");
+    const std::unique_ptr<TS_REQ, Freer<TS_REQ_free>> request(TS_REQ_new());
+    const std::unique_ptr<TS_MSG_IMPRINT, Freer<TS_MSG_IMPRINT_free>> imprint(TS_MSG_IMPRINT_new());
+    const std::unique_ptr<X509_ALGOR, Freer<X509_ALGOR_free>> algorithm(X509_ALGOR_new());
+    Check(request && imprint && algorithm, "make a timestamp request");
+    X509_ALGOR_set_md(algorithm.get(), md);
+    Check(TS_MSG_IMPRINT_set_algo(imprint.get(), algorithm.get()) &&
+              TS_MSG_IMPRINT_set_msg(imprint.get(), digest, size) && TS_REQ_set_version(request.get(), 1) &&
+              TS_REQ_set_msg_imprint(request.get(), imprint.get()) && TS_REQ_set_cert_req(request.get(), 1),
+          "make a timestamp request");
+    const std::unique_ptr<BIO, Freer<BIO_free>> asked(BIO_new(BIO_s_mem()));
+    Check(asked && i2d_TS_REQ_bio(asked.get(), request.get()), "encode the timestamp request");
+    const std::unique_ptr<TS_RESP_CTX, Freer<TS_RESP_CTX_free>> context(TS_RESP_CTX_new());
+    const std::unique_ptr<ASN1_OBJECT, Freer<ASN1_OBJECT_free>> policy(OBJ_txt2obj("1.3.6.1.4.1.57264.1", 1));
+    Check(context && TS_RESP_CTX_set_signer_cert(context.get(), ThePki().authority.certificate.get()) &&
+              TS_RESP_CTX_set_signer_key(context.get(), ThePki().authority.key.get()) &&
+              TS_RESP_CTX_set_signer_digest(context.get(), EVP_sha256()) &&
+              TS_RESP_CTX_set_def_policy(context.get(), policy.get()) && TS_RESP_CTX_add_md(context.get(), md),
+          "make the timestamp authority");
+    TS_RESP_CTX_set_time_cb(context.get(), TheTime, nullptr);
+    const std::unique_ptr<TS_RESP, Freer<TS_RESP_free>> response(TS_RESP_create_response(context.get(), asked.get()));
+    Check(response && ASN1_INTEGER_get(TS_STATUS_INFO_get0_status(TS_RESP_get_status_info(response.get()))) == 0,
+          "make a timestamp");
+    return Pkcs7(PKCS7_dup(TS_RESP_get_token(response.get())));
+}
+
+void AddUnsignedAttribute(PKCS7 *signature, const char *oid, const std::string &der)
+{
+    PKCS7_SIGNER_INFO *info = sk_PKCS7_SIGNER_INFO_value(signature->d.sign->signer_info, 0);
+    const std::unique_ptr<ASN1_OBJECT, Freer<ASN1_OBJECT_free>> type(OBJ_txt2obj(oid, 1));
+    X509_ATTRIBUTE *attribute =
+        X509_ATTRIBUTE_create_by_OBJ(nullptr, type.get(), V_ASN1_SEQUENCE,
+                                     reinterpret_cast<const unsigned char *>(der.data()), static_cast<int>(der.size()));
+    // Pushed as it is: X509at_add1_attr refuses a second of a type.
+    if (!info->unauth_attr)
+        info->unauth_attr = sk_X509_ATTRIBUTE_new_null();
+    Check(attribute && info->unauth_attr && sk_X509_ATTRIBUTE_push(info->unauth_attr, attribute),
+          "add an unsigned attribute");
+}
+
+void AddTimestamp(PKCS7 *signature, PKCS7 *token)
+{
+    AddUnsignedAttribute(signature, "1.3.6.1.4.1.311.3.3.1", Encoded(token));
+}
+
+std::string Encoded(PKCS7 *pkcs7)
+{
+    unsigned char *der = nullptr;
+    const int length = i2d_PKCS7(pkcs7, &der);
+    Check(length > 0, "encode a SignedData");
+    const std::string encoded(reinterpret_cast<char *>(der), length);
+    OPENSSL_free(der);
+    return encoded;
+}
+
+std::string Attach(std::string program, PKCS7 *signature, size_t extra, char padding)
+{
+    const std::string der = Encoded(signature);
+    const std::string certificate = der + std::string((8 - der.size() % 8) % 8 + extra, padding);
+    std::string header(8, '\0');
+    SetWord(&header, 0, static_cast<uint32_t>(8 + certificate.size()));
+    SetWord(&header, 4, 0x0200, 2);
+    SetWord(&header, 6, 2, 2);
+    SetWord(&program, kDirectoryAt, static_cast<uint32_t>(program.size()));
+    SetWord(&program, kDirectoryAt + 4, static_cast<uint32_t>(8 + certificate.size()));
+    return program + header + certificate;
+}
+
+std::string SignedProgram(const Recipe &recipe)
+{
+    const std::string program = Program(0x20B, recipe.filler);
+    const Pkcs7 signature = Sign(recipe.signed_filler ? Program(0x20B, recipe.signed_filler) : program, recipe);
+    std::string file = Attach(program, signature.get(), recipe.extra_padding, recipe.padding);
+    if (recipe.patch)
+        recipe.patch(&file);
+    return file;
+}

@@ -1,0 +1,82 @@
+// The tests' own maker of keys, certificates, programs and their
+// Authenticode signatures, with OpenSSL's API, so that each hostile
+// signature is made at test time from keys made then.
+#ifndef CHECKER_TESTS_BUILDER_H
+#define CHECKER_TESTS_BUILDER_H
+
+#include "openssl.h"
+
+#include <ctime>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+using NameParts = std::vector<std::pair<std::string, std::string>>; // field, UTF-8 value
+
+struct Issued {
+    Key key;
+    Certificate certificate;
+};
+
+// A certificate for a fresh RSA key, named NAME, issued by ISSUER (itself
+// when null), with the extensions of the ";"-separated list EXTENSIONS,
+// valid from FROM to UNTIL days from now.
+Issued Issue(const NameParts &name, const Issued *issuer, const std::string &extensions, long from = -1, long until = 2,
+             const EVP_MD *md = EVP_sha256());
+
+// Every key and certificate the tests use, made once.
+struct Pki {
+    Issued root, intermediate, signer, authority;
+    Issued other_root, other_signer;     // another CA's
+    Issued tls_intermediate, tls_signer; // an issuing CA for TLS alone
+    Issued expired;                      // the signer's CA's, long expired
+    Issued sha1_signer;
+    std::time_t time; // every timestamp's
+};
+const Pki &ThePki();
+
+// A minimal 64-bit program (PE32+: the headers and one section of code),
+// MAGIC 0x10B making it a 32-bit one.
+std::string Program(unsigned magic = 0x20B, char filler = 'A');
+
+// The offsets of the program's CheckSum and certificate table entry.
+enum : size_t { kChecksumAt = 0x40 + 24 + 64, kDirectoryAt = 0x40 + 24 + 144 };
+
+struct Recipe {
+    const Issued *signer = &ThePki().signer;
+    std::vector<const Issued *> certificates = {&ThePki().signer, &ThePki().intermediate};
+    const EVP_MD *md = EVP_sha256(); // the file's digest, and the signer's unless signer_md
+    const EVP_MD *signer_md = nullptr;
+    bool timestamp = false;
+    char filler = 'A';        // the program's code
+    char signed_filler = 0;   // the code of the program signed, when another
+    size_t extra_padding = 0; // bytes after the signature, past its 8-byte alignment
+    char padding = 0;
+    // Changes to the SignedData before it is encoded, and to the program's
+    // bytes after the signature is attached.
+    std::function<void(PKCS7 *)> change;
+    std::function<void(std::string *)> patch;
+};
+
+// The Authenticode digest of PROGRAM, from the layout Program() makes.
+std::string Digest(const std::string &program, const EVP_MD *md);
+// PROGRAM's SignedData as RECIPE says, unencoded.
+Pkcs7 Sign(const std::string &program, const Recipe &recipe);
+// An RFC 3161 token by the timestamp authority of the digest of VALUE.
+Pkcs7 Timestamp(std::string_view value, const EVP_MD *md = EVP_sha256());
+// TOKEN as the one unsigned attribute of SIGNATURE's signer.
+void AddTimestamp(PKCS7 *signature, PKCS7 *token);
+void AddUnsignedAttribute(PKCS7 *signature, const char *oid, const std::string &der);
+// PROGRAM with SIGNATURE in its certificate table, padded to 8 bytes and
+// EXTRA more with PADDING.
+std::string Attach(std::string program, PKCS7 *signature, size_t extra = 0, char padding = 0);
+// A second SignerInfo, by SIGNER, beside the first.
+void AddSecondSigner(PKCS7 *signature, const Issued &signer);
+void SetWord(std::string *bytes, size_t at, uint32_t value, size_t size = 4);
+uint32_t GetWord(const std::string &bytes, size_t at);
+// The whole: Program(), signed as RECIPE says.
+std::string SignedProgram(const Recipe &recipe);
+std::string Encoded(PKCS7 *pkcs7);
+
+#endif

@@ -1,0 +1,187 @@
+#include "builder.h"
+#include "chain.h"
+#include "name.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Given {
+    const char *title;
+    const Issued *key;
+    std::vector<const Issued *> given;
+    const Issued *named;               // the one root named, if any
+    std::string said;                  // the report when accepted, what is wrong when refused
+    std::vector<const Issued *> chain; // the certificates written out, when accepted
+};
+
+const Pki &pki = ThePki();
+const std::string signer = "signer: CN=secstatus test signer, O=secstatus\n"
+                           "chain: CN=secstatus test intermediate\n"
+                           "chain: CN=secstatus test root\n";
+
+const Given cases[] = {
+    {"InOrder",
+     &pki.signer,
+     {&pki.signer, &pki.intermediate},
+     &pki.root,
+     signer + "root: among the roots named\n",
+     {&pki.signer, &pki.intermediate}},
+    {"IntermediateFirst",
+     &pki.signer,
+     {&pki.intermediate, &pki.signer},
+     &pki.root,
+     signer + "root: among the roots named\n",
+     {&pki.signer, &pki.intermediate}},
+    {"RootGivenAndNamed",
+     &pki.signer,
+     {&pki.root, &pki.signer, &pki.intermediate},
+     &pki.root,
+     signer + "root: among the roots named\n",
+     {&pki.signer, &pki.intermediate, &pki.root}},
+    {"RootGivenNoneNamed",
+     &pki.signer,
+     {&pki.root, &pki.intermediate, &pki.signer},
+     nullptr,
+     signer + "root: given in the certificates given, as no roots are named\n",
+     {&pki.signer, &pki.intermediate, &pki.root}},
+    {"AnotherCAsRootGiven",
+     &pki.signer,
+     {&pki.signer, &pki.intermediate, &pki.other_root},
+     &pki.root,
+     "the certificate \"CN=secstatus test other root\" in the certificates given is not on the chain of the "
+     "certificate \"CN=secstatus test signer, O=secstatus\"",
+     {}},
+    {"AnotherCAsRootGivenNoneNamed",
+     &pki.signer,
+     {&pki.signer, &pki.intermediate, &pki.root, &pki.other_root},
+     nullptr,
+     "the certificate \"CN=secstatus test other root\" in the certificates given is not on the chain of the "
+     "certificate \"CN=secstatus test signer, O=secstatus\"",
+     {}},
+    {"SelfSignedGivenIsNoRootWhenRootsAreNamed",
+     &pki.other_signer,
+     {&pki.other_signer, &pki.other_root},
+     &pki.root,
+     "the certificate \"CN=secstatus test other root\": self-signed certificate in certificate chain (the chain "
+     "from the certificates given; the roots: the roots named)",
+     {}},
+    {"IntermediateForTlsAlone",
+     &pki.tls_signer,
+     {&pki.tls_signer, &pki.tls_intermediate},
+     &pki.root,
+     "the certificate \"CN=secstatus test TLS intermediate\" is not one for signing code: its purposes are TLS Web "
+     "Server Authentication, TLS Web Client Authentication (the chain from the certificates given; the roots: the "
+     "roots named)",
+     {}},
+    {"Expired",
+     &pki.expired,
+     {&pki.expired, &pki.intermediate},
+     &pki.root,
+     "the certificate \"CN=secstatus test expired\": certificate has expired (the chain from the certificates "
+     "given; the roots: the roots named)",
+     {}},
+    {"WithoutTheIntermediate",
+     &pki.signer,
+     {&pki.signer},
+     &pki.root,
+     "the certificate \"CN=secstatus test signer, O=secstatus\": unable to get local issuer certificate (the chain "
+     "from the certificates given; the roots: the roots named)",
+     {}},
+    {"NoRoot",
+     &pki.signer,
+     {&pki.signer, &pki.intermediate},
+     nullptr,
+     "the certificate \"CN=secstatus test signer, O=secstatus\" has no root to verify against: the certificates "
+     "given holds none, and no roots are named",
+     {}},
+    {"AnotherKey",
+     &pki.other_signer,
+     {&pki.signer, &pki.intermediate},
+     &pki.root,
+     "no certificate in the certificates given belongs to the key",
+     {}},
+};
+
+void PrintTo(const Given &row, std::ostream *out)
+{
+    *out << row.title;
+}
+
+Certificates Stack(const std::vector<const Issued *> &certificates)
+{
+    Certificates stack(sk_X509_new_null());
+    for (const Issued *certificate : certificates) {
+        X509_up_ref(certificate->certificate.get());
+        sk_X509_push(stack.get(), certificate->certificate.get());
+    }
+    return stack;
+}
+
+class ChainTest : public testing::TestWithParam<Given> {};
+
+TEST_P(ChainTest, FindsTheSignerAndChecksItsChain)
+{
+    const Certificates given = Stack(GetParam().given);
+    const Certificates named =
+        Stack(GetParam().named ? std::vector<const Issued *>{GetParam().named} : std::vector<const Issued *>{});
+    std::string report, why;
+    Certificates chain, roots;
+    const bool accepted =
+        CheckKeyChain(GetParam().key->key.get(), given.get(), GetParam().named ? named.get() : nullptr, pki.time,
+                      {"the certificates given", "the roots named"}, &report, &why, &chain, &roots);
+    EXPECT_EQ(accepted ? report : why, GetParam().said);
+    EXPECT_EQ(accepted, !GetParam().chain.empty());
+    if (accepted) {
+        ASSERT_EQ(sk_X509_num(chain.get()), static_cast<int>(GetParam().chain.size()));
+        for (size_t i = 0; i < GetParam().chain.size(); i++)
+            EXPECT_EQ(X509_cmp(sk_X509_value(chain.get(), i), GetParam().chain[i]->certificate.get()), 0) << i;
+        ASSERT_EQ(sk_X509_num(roots.get()), 1);
+        EXPECT_EQ(X509_cmp(sk_X509_value(roots.get(), 0), pki.root.certificate.get()), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ChainTest, testing::ValuesIn(cases),
+                         [](const testing::TestParamInfo<Given> &info) { return std::string(info.param.title); });
+
+struct Named {
+    const char *title;
+    NameParts parts;
+    std::string shown;
+};
+
+class NameTest : public testing::TestWithParam<Named> {};
+
+TEST_P(NameTest, ShowsEveryNameApart)
+{
+    const std::unique_ptr<X509_NAME, Freer<X509_NAME_free>> name(X509_NAME_new());
+    for (const auto &[field, value] : GetParam().parts) {
+        const bool joined = field[0] == '+';
+        ASSERT_TRUE(X509_NAME_add_entry_by_txt(name.get(), field.c_str() + joined, MBSTRING_UTF8,
+                                               reinterpret_cast<const unsigned char *>(value.data()),
+                                               static_cast<int>(value.size()), -1, joined ? -1 : 0));
+    }
+    EXPECT_EQ(ShowName(name.get()), GetParam().shown);
+}
+
+// Pairs of rows that would print alike were a separator or escape shown
+// as itself: each pair differs here.
+INSTANTIATE_TEST_SUITE_P(
+    Names, NameTest,
+    testing::Values(Named{"InTheCertificatesOrder",
+                          {{"CN", "secstatus test signer"}, {"O", "Example"}},
+                          "CN=secstatus test signer, O=Example"},
+                    Named{"Chinese", {{"CN", "北京星辰软件有限公司"}}, "CN=北京星辰软件有限公司"},
+                    Named{"ChineseSpeltInAscii", {{"CN", "\\xE5\\x8C\\x97"}}, "CN=\\\\xE5\\\\x8C\\\\x97"},
+                    Named{"Controls", {{"CN", "a\r\n\x1b[8m\x7f"}}, "CN=a\\x0D\\x0A\\x1B[8m\\x7F"},
+                    Named{"Bidi", {{"CN", "\xE2\x80\xAEgpj.exe"}}, "CN=\\u{202E}gpj.exe"},
+                    Named{"CommaInAValue", {{"CN", "a, O=b"}}, "CN=a\\, O\\=b"},
+                    Named{"TwoEntries", {{"CN", "a"}, {"O", "b"}}, "CN=a, O=b"},
+                    Named{"PlusInAValue", {{"CN", "a+O=b"}}, "CN=a\\+O\\=b"},
+                    Named{"MultiValued", {{"CN", "a"}, {"+O", "b"}}, "CN=a+O=b"},
+                    Named{"BackslashBeforeAComma", {{"CN", "a\\, O=b"}}, "CN=a\\\\\\, O\\=b"},
+                    Named{"LeadingHash", {{"CN", "#41"}}, "CN=\\#41"},
+                    Named{"UnknownType", {{"1.2.3.4", "x"}}, "1.2.3.4=x"}, Named{"Empty", {}, "(no name)"}),
+    [](const testing::TestParamInfo<Named> &info) { return std::string(info.param.title); });
+
+} // namespace

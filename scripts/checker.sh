@@ -1,0 +1,23 @@
+# Sourced by the scripts that run the release checker: scripts/release,
+# scripts/sign and scripts/verify-release.
+
+# build_checker PROJECT_ROOT: builds PROJECT_ROOT/build/checker/release-check
+# with the checker preset, quietly and with none of the caller's
+# environment, and sets `checker` to it. Two scripts of one checkout may
+# build it at once (a release and a verification): the second waits for the
+# first, on a lock on the folder. On failure the build's last lines go to
+# standard error and it returns 1.
+build_checker() {
+    mkdir -p "$1/build/checker"
+    (
+        cd "$1" && exec 8<build/checker && flock 8 || exit 1
+        {
+            [ -f build/checker/Makefile ] || env -i PATH=/usr/bin:/bin cmake --preset checker
+            env -i PATH=/usr/bin:/bin cmake --build --preset checker --target release-check
+        } >build/checker/build.log 2>&1 || {
+            tail -n 20 build/checker/build.log >&2
+            exit 1
+        }
+    ) || return 1
+    checker="$(cd "$1" && pwd -P)/build/checker/release-check"
+}

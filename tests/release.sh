@@ -77,10 +77,6 @@ trap 'for server in $servers "-$session"; do kill "$server" 2>/dev/null || true;
 trap 'exit 1' HUP INT PIPE TERM
 # The timestamp servers are on this machine.
 export no_proxy=127.0.0.1 NO_PROXY=127.0.0.1
-fail() {
-    echo "$*" >&2
-    exit 1
-}
 . "$(dirname "$0")/steps.sh"
 if [ "$mode" != rows ]; then
     mkdir -p "$work"

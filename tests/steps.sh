@@ -1,5 +1,18 @@
 # Sourced by the tests' shell scripts that build a copy of the source.
 
+# fail MESSAGE...: the message on standard error, and the test ends.
+fail() {
+    echo "$*" >&2
+    exit 1
+}
+
+# new_folder FOLDER: FOLDER emptied, or made, and its absolute name printed.
+new_folder() {
+    rm -rf "$1"
+    mkdir -p "$1"
+    (cd "$1" && pwd)
+}
+
 # step WHAT COMMAND...: runs a step with its output kept in the file that
 # `log` names, shown when it fails.
 step() {

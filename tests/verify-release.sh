@@ -26,18 +26,12 @@ rows) set +u ;; # the cases are listed, never made
 accept | refuse | check) [ $# -eq 4 ] || usage ;;
 *) usage ;;
 esac
-fail() {
-    echo "$*" >&2
-    exit 1
-}
 . "$(dirname "$0")/steps.sh"
 if [ "$mode" != rows ]; then
     release=$2
     selected=$4
     work="$3/$mode-$selected"
-    rm -rf "$work"
-    mkdir -p "$work"
-    work=$(cd "$work" && pwd)
+    work=$(new_folder "$work")
     log="$work/step.log"
     # The first release's name, as the release test found it.
     name=$(cat "$release/name")

@@ -1,8 +1,6 @@
 #!/bin/sh
 # The release as a maintainer makes it, in a repository of the source made
-# in the test's folder:
-#   release.sh SOURCE_DIR WORK_DIR VERSION
-# VERSION is the project's. One table of releases, each made as a
+# in the test's folder, and one table of further releases, each made as a
 # maintainer might, and what each must give:
 # - the first release, of a commit without a tag, a snapshot: named so in
 #   its zip's name, its record and the program's version strings;
@@ -32,18 +30,45 @@
 #   started while another runs in the clone (which still makes its zip);
 # - interrupted while a timestamp server is silent, an end at once, with no
 #   zip and nothing left running.
+# Each row is a test of its own (tests/CMakeLists.txt reads the list), so
+# that the rows run side by side; VERSION is the project's:
+#   release.sh rows VERSION                    the rows, KIND|TITLE a line
+#   release.sh first SOURCE_DIR WORK_DIR VERSION
+#                                              the repository, its release
+#                                              and the branch `release`
+#   release.sh keys SOURCE_DIR WORK_DIR VERSION
+#                                              the keys and the tokens
+#   release.sh row SOURCE_DIR WORK_DIR VERSION TITLE
+#                                              the row of that title, in
+#                                              clones of its own, with
+#                                              timestamp servers of its own
 # WORK_DIR keeps the repository, the keys, the unsigned release, the
 # tagged one, a snapshot of the tagged commit made before it was tagged, and
 # the signed ones, which the package, signed_report, signature_status and
 # verify_release tests check; and in WORK_DIR/name the name of the first
 # release, which every release of its commit has.
 set -eu
-source=$1
-work=$2
-version=$3
-rm -rf "$work"
-mkdir -p "$work"
-work=$(cd "$work" && pwd)
+usage() {
+    echo "usage: release.sh rows VERSION | first|keys SOURCE_DIR WORK_DIR VERSION | row SOURCE_DIR WORK_DIR VERSION TITLE" >&2
+    exit 2
+}
+mode=${1-}
+case $mode in
+rows)
+    [ $# -eq 2 ] || usage
+    version=$2
+    set +u # the rows' commands are listed, never run
+    ;;
+first | keys) [ $# -eq 4 ] || usage ;;
+row) [ $# -eq 5 ] || usage ;;
+*) usage ;;
+esac
+if [ "$mode" != rows ]; then
+    source=$2
+    work=$3
+    version=$4
+    selected=${5-}
+fi
 servers=""
 session=""
 others=""
@@ -52,55 +77,89 @@ trap 'for server in $servers "-$session"; do kill "$server" 2>/dev/null || true;
 trap 'exit 1' HUP INT PIPE TERM
 # The timestamp servers are on this machine.
 export no_proxy=127.0.0.1 NO_PROXY=127.0.0.1
-fail() {
-    echo "$*" >&2
-    exit 1
-}
 . "$(dirname "$0")/steps.sh"
-log="$work/step.log"
+if [ "$mode" != rows ]; then
+    mkdir -p "$work"
+    work=$(cd "$work" && pwd)
+fi
+pki="$work/pki"
+export GIT_AUTHOR_NAME=secstatus GIT_AUTHOR_EMAIL=secstatus@example.org GIT_AUTHOR_DATE=@1765000000
+export GIT_COMMITTER_NAME=secstatus GIT_COMMITTER_EMAIL=secstatus@example.org GIT_COMMITTER_DATE=@1766000000
 
 # A repository of the source as it stands, history and build folders left
 # out, with one commit of fixed author and times: written before it was
 # committed, as after a rebase, so that only the commit's time can be the
-# zip's.
-repository="$work/repository"
-mkdir "$repository"
-step "copy the source" copy_source "$source" "$repository"
-export GIT_AUTHOR_NAME=secstatus GIT_AUTHOR_EMAIL=secstatus@example.org GIT_AUTHOR_DATE=@1765000000
-export GIT_COMMITTER_NAME=secstatus GIT_COMMITTER_EMAIL=secstatus@example.org GIT_COMMITTER_DATE=@1766000000
-step "make a repository of the source" sh -c 'cd "$1" && git -c init.defaultBranch=main init -q &&
-                                              git add -A && git commit -q -m "The source under test"' sh "$repository"
-# The commit has no tag, so its release is a snapshot: the version, the
-# number of commits in its history and its own first 12 hex digits.
-snapshot=$version-dev.1+g$(git -C "$repository" rev-parse HEAD | cut -c 1-12)
-name=secstatus-$snapshot-win64
-echo "$name" >"$work/name"
-zip="$repository/build/release/$name.zip"
-# The release checker, which scripts/sign builds when it is not there, and
-# tests/verify-release.sh's forger: built once, before any release.
-step "build the release checker" sh -c 'cd "$1" && cmake --preset checker && cmake --build --preset checker' \
-    sh "$repository"
-
-# The first release, which the others must give byte for byte.
-step "make the release" "$repository/scripts/release"
-mkdir "$work/unsigned"
-cp "$zip" "$zip.sha256" "$work/unsigned/"
-unzip -qq "$zip" secstatus.exe -d "$work/unsigned"
-# Its record's heading and both version strings (FileVersion and
-# ProductVersion, UTF-16) name the snapshot.
-unzip -p "$zip" BUILD.txt | head -n 1 | grep -q "^secstatus $snapshot, built from commit " ||
-    fail "the first release's record does not name the snapshot $snapshot: $(unzip -p "$zip" BUILD.txt | head -n 1)"
-[ "$(strings -e l "$work/unsigned/secstatus.exe" | grep -c -x -F "$snapshot")" -eq 2 ] ||
-    fail "the first release's version strings do not name the snapshot $snapshot: $(strings -e l "$work/unsigned/secstatus.exe" | grep -F "$version")"
+# zip's. Then the first release, which the others must give byte for byte.
+first() {
+    rm -rf "$work/repository" "$work/unsigned" "$work/tagged" "$work/tagged-later" "$work/name" "$work/rows"
+    log="$work/step.log"
+    repository="$work/repository"
+    mkdir "$repository"
+    step "copy the source" copy_source "$source" "$repository"
+    step "make a repository of the source" sh -c 'cd "$1" && git -c init.defaultBranch=main init -q &&
+                                                  git add -A && git commit -q -m "The source under test"' sh "$repository"
+    # The commit has no tag, so its release is a snapshot: the version, the
+    # number of commits in its history and its own first 12 hex digits.
+    snapshot=$version-dev.1+g$(git -C "$repository" rev-parse HEAD | cut -c 1-12)
+    name=secstatus-$snapshot-win64
+    zip="$repository/build/release/$name.zip"
+    # The release checker, which scripts/sign builds when it is not there,
+    # and tests/verify-release.sh's forger: built once, before any release.
+    step "build the release checker" sh -c 'cd "$1" && cmake --preset checker &&
+                                            cmake --build --preset checker --target release-check forge' sh "$repository"
+    step "make the release" "$repository/scripts/release"
+    mkdir "$work/unsigned"
+    cp "$zip" "$zip.sha256" "$work/unsigned/"
+    unzip -qq "$zip" secstatus.exe -d "$work/unsigned"
+    # Its record's heading and both version strings (FileVersion and
+    # ProductVersion, UTF-16) name the snapshot.
+    unzip -p "$zip" BUILD.txt | head -n 1 | grep -q "^secstatus $snapshot, built from commit " ||
+        fail "the first release's record does not name the snapshot $snapshot: $(unzip -p "$zip" BUILD.txt | head -n 1)"
+    [ "$(strings -e l "$work/unsigned/secstatus.exe" | grep -c -x -F "$snapshot")" -eq 2 ] ||
+        fail "the first release's version strings do not name the snapshot $snapshot: $(strings -e l "$work/unsigned/secstatus.exe" | grep -F "$version")"
+    # A commit of the same tree, on a branch of its own, which the tagged
+    # row releases as it comes and then tags in its own clones: no tag of
+    # the version is here, for the rows that need none.
+    tagged_commit=$(git -C "$repository" commit-tree -m "secstatus $version" "HEAD^{tree}")
+    git -C "$repository" branch release "$tagged_commit"
+    echo "$name" >"$work/name"
+    echo "the release $name"
+}
 
 # A throwaway root, with an intermediate that signs the code-signing key, so
 # that a signature verifies only when it carries the chain; and a timestamp
 # key under the root.
-pki="$work/pki"
-mkdir "$pki"
-step "make the root" openssl req -x509 -newkey rsa:2048 -nodes -keyout "$pki/root.key" -out "$pki/root.pem" -days 2 \
-    -subj "/CN=secstatus test root" -addext basicConstraints=critical,CA:TRUE \
-    -addext keyUsage=critical,keyCertSign,cRLSign
+keys() {
+    rm -rf "$pki"
+    mkdir "$pki"
+    log="$pki/step.log"
+    step "make the root" openssl req -x509 -newkey rsa:2048 -nodes -keyout "$pki/root.key" -out "$pki/root.pem" \
+        -days 2 -subj "/CN=secstatus test root" -addext basicConstraints=critical,CA:TRUE \
+        -addext keyUsage=critical,keyCertSign,cRLSign
+    issue intermediate root "basicConstraints=critical,CA:TRUE,pathlen:0;keyUsage=critical,keyCertSign,cRLSign"
+    issue signer intermediate "basicConstraints=CA:FALSE;keyUsage=critical,digitalSignature;extendedKeyUsage=codeSigning"
+    issue timestamp root "basicConstraints=CA:FALSE;keyUsage=critical,digitalSignature;extendedKeyUsage=critical,timeStamping"
+    cat "$pki/signer.pem" "$pki/intermediate.pem" >"$pki/chain.pem"
+    printf 'a pass phrase\n' >"$pki/password"
+    step "make the PKCS#12 file" openssl pkcs12 -export -in "$pki/signer.pem" -inkey "$pki/signer.key" \
+        -certfile "$pki/intermediate.pem" -passout "file:$pki/password" -out "$pki/signer.p12"
+    misissued
+    # The same key on a software token, which each row copies.
+    mkdir "$pki/tokens"
+    token "$pki"
+    step "make the token" softhsm2-util --init-token --free --label secstatus --so-pin 87654321 --pin 4321
+    step "convert the key" openssl pkcs8 -topk8 -nocrypt -in "$pki/signer.key" -out "$pki/signer.p8"
+    step "put the key on the token" softhsm2-util --import "$pki/signer.p8" --token secstatus --label signer --id 01 \
+        --pin 4321
+    # And on a second token the private key alone, as many tokens hold a
+    # key: no public-key object beside it.
+    step "make the token without a public key" softhsm2-util --init-token --free --label bare --so-pin 87654321 \
+        --pin 4321
+    step "put the private key alone on it" pkcs11-tool --module /usr/lib/softhsm/libsofthsm2.so --token-label bare \
+        --login --pin 4321 --write-object "$pki/signer.key" --type privkey --label signer --id 01
+    timestamp_keys
+    echo "the keys and the token"
+}
 issue() { # NAME ISSUER EXTENSIONS
     printf '%s\n' "$3" | tr ';' '\n' >"$pki/$1.ext"
     step "make the $1 key" openssl req -newkey rsa:2048 -nodes -keyout "$pki/$1.key" -out "$pki/$1.csr" \
@@ -108,19 +167,18 @@ issue() { # NAME ISSUER EXTENSIONS
     step "issue the $1 certificate" openssl x509 -req -in "$pki/$1.csr" -CA "$pki/$2.pem" -CAkey "$pki/$2.key" \
         -CAcreateserial -days 2 -extfile "$pki/$1.ext" -out "$pki/$1.pem"
 }
-issue intermediate root "basicConstraints=critical,CA:TRUE,pathlen:0;keyUsage=critical,keyCertSign,cRLSign"
-issue signer intermediate "basicConstraints=CA:FALSE;keyUsage=critical,digitalSignature;extendedKeyUsage=codeSigning"
-issue timestamp root "basicConstraints=CA:FALSE;keyUsage=critical,digitalSignature;extendedKeyUsage=critical,timeStamping"
-cat "$pki/signer.pem" "$pki/intermediate.pem" >"$pki/chain.pem"
-printf 'a pass phrase\n' >"$pki/password"
-step "make the PKCS#12 file" openssl pkcs12 -export -in "$pki/signer.pem" -inkey "$pki/signer.key" \
-    -certfile "$pki/intermediate.pem" -passout "file:$pki/password" -out "$pki/signer.p12"
+# SoftHSM2's configuration for the tokens in FOLDER/tokens.
+token() { # FOLDER
+    export SOFTHSM2_CONF="$1/softhsm2.conf"
+    printf 'directories.tokendir = %s\nobjectstore.backend = file\nlog.level = ERROR\n' "$1/tokens" >"$SOFTHSM2_CONF"
+}
 
 # Certificates for the signer's key that no release may use: a TLS server's,
 # and an expired one. openssl x509 cannot back-date; openssl ca can. It runs
 # in the folder and names its files relative to it, as its configuration
 # cannot carry every folder's name.
-cat >"$pki/ca.cnf" <<'CONF'
+misissued() {
+    cat >"$pki/ca.cnf" <<'CONF'
 [ ca ]
 default_ca = intermediate
 [ intermediate ]
@@ -136,8 +194,44 @@ unique_subject = no
 [ any ]
 commonName = supplied
 CONF
-: >"$pki/ca.index"
-echo 1000 >"$pki/ca.serial"
+    : >"$pki/ca.index"
+    echo 1000 >"$pki/ca.serial"
+    misissue server "basicConstraints=CA:FALSE;keyUsage=critical,digitalSignature,keyEncipherment;extendedKeyUsage=serverAuth"
+    misissue expired "basicConstraints=CA:FALSE;keyUsage=critical,digitalSignature;extendedKeyUsage=codeSigning" \
+        -startdate 20250101000000Z -enddate 20250102000000Z
+    # The chains given intermediate first, roots given with the
+    # intermediate, a PKCS#12 file of the expired certificate, one without
+    # the intermediate, and a password file with CRLF.
+    cat "$pki/intermediate.pem" "$pki/signer.pem" >"$pki/reversed.pem"
+    cat "$pki/intermediate.pem" "$pki/server.pem" >"$pki/server-reversed.pem"
+    cat "$pki/root.pem" "$pki/intermediate.pem" >"$pki/root-and-intermediate.pem"
+    # A PKCS#12 file that also carries another CA's root, as a staging key or
+    # an export of every certificate would; and a chain through an issuing CA
+    # for TLS servers and clients alone.
+    step "make another CA's root" openssl req -x509 -newkey rsa:2048 -nodes -keyout "$pki/other-root.key" \
+        -out "$pki/other-root.pem" -days 2 -subj "/CN=secstatus test other root" \
+        -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign
+    cat "$pki/intermediate.pem" "$pki/other-root.pem" >"$pki/with-other-root.pem"
+    step "make the PKCS#12 file with another CA's root" openssl pkcs12 -export -in "$pki/signer.pem" \
+        -inkey "$pki/signer.key" -certfile "$pki/with-other-root.pem" -passout "file:$pki/password" \
+        -out "$pki/other-root.p12"
+    issue tls-intermediate root "basicConstraints=critical,CA:TRUE,pathlen:0;keyUsage=critical,keyCertSign,cRLSign;extendedKeyUsage=serverAuth,clientAuth"
+    issue tls-signer tls-intermediate "basicConstraints=CA:FALSE;keyUsage=critical,digitalSignature;extendedKeyUsage=codeSigning"
+    step "make the PKCS#12 file under the TLS issuing CA" openssl pkcs12 -export -in "$pki/tls-signer.pem" \
+        -inkey "$pki/tls-signer.key" -certfile "$pki/tls-intermediate.pem" -passout "file:$pki/password" \
+        -out "$pki/tls-signer.p12"
+    step "make the expired PKCS#12 file" openssl pkcs12 -export -in "$pki/expired.pem" -inkey "$pki/signer.key" \
+        -certfile "$pki/intermediate.pem" -passout "file:$pki/password" -out "$pki/expired.p12"
+    step "make the PKCS#12 file without its intermediate" openssl pkcs12 -export -in "$pki/signer.pem" \
+        -inkey "$pki/signer.key" -passout "file:$pki/password" -out "$pki/alone.p12"
+    printf 'a pass phrase\r\n' >"$pki/password-crlf"
+    # A PKCS#12 file with an empty password, and an empty password file.
+    step "make the PKCS#12 file with an empty password" openssl pkcs12 -export -in "$pki/signer.pem" \
+        -inkey "$pki/signer.key" -certfile "$pki/intermediate.pem" -passout pass: -out "$pki/empty.p12"
+    : >"$pki/empty-password"
+    # The token's PIN in a file.
+    printf '4321\n' >"$pki/pin"
+}
 misissue() { # NAME EXTENSIONS [DATES...]: a certificate for the signer's key
     printf '%s\n' "$2" | tr ';' '\n' >"$pki/$1.ext"
     step "ask for the $1 certificate" openssl req -new -key "$pki/signer.key" -subj "/CN=secstatus test $1" \
@@ -147,64 +241,14 @@ misissue() { # NAME EXTENSIONS [DATES...]: a certificate for the signer's key
     step "issue the $certificate certificate" sh -c 'cd "$1" && shift && exec openssl ca -batch -config ca.cnf -notext "$@"' \
         sh "$pki" -in "$certificate.csr" -out "$certificate.pem" -extfile "$certificate.ext" "$@"
 }
-misissue server "basicConstraints=CA:FALSE;keyUsage=critical,digitalSignature,keyEncipherment;extendedKeyUsage=serverAuth"
-misissue expired "basicConstraints=CA:FALSE;keyUsage=critical,digitalSignature;extendedKeyUsage=codeSigning" \
-    -startdate 20250101000000Z -enddate 20250102000000Z
-# The chains given intermediate first, roots given with the intermediate, a
-# PKCS#12 file of the expired certificate, one without the intermediate, and
-# a password file with CRLF.
-cat "$pki/intermediate.pem" "$pki/signer.pem" >"$pki/reversed.pem"
-cat "$pki/intermediate.pem" "$pki/server.pem" >"$pki/server-reversed.pem"
-cat "$pki/root.pem" "$pki/intermediate.pem" >"$pki/root-and-intermediate.pem"
-# A PKCS#12 file that also carries another CA's root, as a staging key or an
-# export of every certificate would; and a chain through an issuing CA for
-# TLS servers and clients alone.
-step "make another CA's root" openssl req -x509 -newkey rsa:2048 -nodes -keyout "$pki/other-root.key" \
-    -out "$pki/other-root.pem" -days 2 -subj "/CN=secstatus test other root" \
-    -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign
-cat "$pki/intermediate.pem" "$pki/other-root.pem" >"$pki/with-other-root.pem"
-step "make the PKCS#12 file with another CA's root" openssl pkcs12 -export -in "$pki/signer.pem" \
-    -inkey "$pki/signer.key" -certfile "$pki/with-other-root.pem" -passout "file:$pki/password" \
-    -out "$pki/other-root.p12"
-issue tls-intermediate root "basicConstraints=critical,CA:TRUE,pathlen:0;keyUsage=critical,keyCertSign,cRLSign;extendedKeyUsage=serverAuth,clientAuth"
-issue tls-signer tls-intermediate "basicConstraints=CA:FALSE;keyUsage=critical,digitalSignature;extendedKeyUsage=codeSigning"
-step "make the PKCS#12 file under the TLS issuing CA" openssl pkcs12 -export -in "$pki/tls-signer.pem" \
-    -inkey "$pki/tls-signer.key" -certfile "$pki/tls-intermediate.pem" -passout "file:$pki/password" \
-    -out "$pki/tls-signer.p12"
-step "make the expired PKCS#12 file" openssl pkcs12 -export -in "$pki/expired.pem" -inkey "$pki/signer.key" \
-    -certfile "$pki/intermediate.pem" -passout "file:$pki/password" -out "$pki/expired.p12"
-step "make the PKCS#12 file without its intermediate" openssl pkcs12 -export -in "$pki/signer.pem" \
-    -inkey "$pki/signer.key" -passout "file:$pki/password" -out "$pki/alone.p12"
-printf 'a pass phrase\r\n' >"$pki/password-crlf"
-# A PKCS#12 file with an empty password, and an empty password file.
-step "make the PKCS#12 file with an empty password" openssl pkcs12 -export -in "$pki/signer.pem" \
-    -inkey "$pki/signer.key" -certfile "$pki/intermediate.pem" -passout pass: -out "$pki/empty.p12"
-: >"$pki/empty-password"
-# The token's PIN in a file.
-printf '4321\n' >"$pki/pin"
 
-# The same key on a software token in the test's folder.
-export SOFTHSM2_CONF="$pki/softhsm2.conf"
-mkdir "$pki/tokens"
-printf 'directories.tokendir = %s\nobjectstore.backend = file\nlog.level = ERROR\n' "$pki/tokens" >"$SOFTHSM2_CONF"
-step "make the token" softhsm2-util --init-token --free --label secstatus --so-pin 87654321 --pin 4321
-step "convert the key" openssl pkcs8 -topk8 -nocrypt -in "$pki/signer.key" -out "$pki/signer.p8"
-step "put the key on the token" softhsm2-util --import "$pki/signer.p8" --token secstatus --label signer --id 01 \
-    --pin 4321
-# And on a second token the private key alone, as many tokens hold a key:
-# no public-key object beside it.
-step "make the token without a public key" softhsm2-util --init-token --free --label bare --so-pin 87654321 --pin 4321
-step "put the private key alone on it" pkcs11-tool --module /usr/lib/softhsm/libsofthsm2.so --token-label bare \
-    --login --pin 4321 --write-object "$pki/signer.key" --type privkey --label signer --id 01
-
-# The timestamp servers, each on a port the system chooses, which socat
-# names: one that answers, and one that takes the connection and never
-# answers. They run in their folder and name their files relative to it:
-# neither socat's address nor OpenSSL's configuration can carry every
-# folder's name. timeout ends them, however the test is stopped, once the
-# 300 s that ctest gives a test are over.
-cp "$source/tests/timestamp-reply.sh" "$pki/"
-cat >"$pki/tsa.cnf" <<'EOF'
+# The timestamp servers' files, in folders that each row copies: one with a
+# key under the root, and a stranger's, whose key is under no root the
+# release is given. The servers name their files relative to their folder:
+# OpenSSL's configuration cannot carry every folder's name.
+timestamp_keys() {
+    mkdir "$pki/timestamp" "$pki/stranger"
+    cat >"$pki/timestamp/tsa.cnf" <<'EOF'
 [ tsa ]
 default_tsa = test
 [ test ]
@@ -217,34 +261,140 @@ digests = sha256
 accuracy = secs:1
 ess_cert_id_alg = sha256
 EOF
-echo 01 >"$pki/timestamp.serial"
-serve() { # FOLDER LOG SOCAT_ARGUMENT...: sets `url`
-    (cd "$1" && shift 2 && exec timeout 300 socat -d -d "$@") 2>"$1/$2" &
+    cp "$source/tests/timestamp-reply.sh" "$pki/timestamp/"
+    cp "$pki/timestamp.pem" "$pki/timestamp.key" "$pki/timestamp/"
+    cp "$pki/timestamp/tsa.cnf" "$pki/timestamp/timestamp-reply.sh" "$pki/stranger/"
+    step "make the stranger's timestamp key" openssl req -x509 -newkey rsa:2048 -nodes \
+        -keyout "$pki/stranger/timestamp.key" -out "$pki/stranger/timestamp.pem" -days 2 \
+        -subj "/CN=secstatus test stranger" -addext basicConstraints=critical,CA:FALSE \
+        -addext keyUsage=critical,digitalSignature -addext extendedKeyUsage=critical,timeStamping
+}
+
+# A row's own folder, named for its title.
+here="$work/rows/$(printf '%s' "$selected" | tr -c 'A-Za-z0-9' '_')"
+log="$here/step.log"
+repository="$here/repository"
+zip=""
+again="$here/it's a 副本"
+crlf="$here/autocrlf"
+other=""
+shims="$here/shims"
+shallow="$here/shallow"
+tagged="$here/tagged clone"
+larger="$here/larger"
+failing="$here/failing"
+hold="$here/hold"
+release="$repository/scripts/release"
+
+# What a row starts from: its clones of the repository, its copy of the
+# token, and its timestamp servers.
+prepare_row() {
+    rm -rf "$here"
+    mkdir -p "$here"
+    name=$(cat "$work/name")
+    zip="$repository/build/release/$name.zip"
+    step "clone the repository" git clone -q "$work/repository" "$repository"
+    git -C "$repository" branch -q release origin/release
+    step "clone the repository again" git clone -q "$work/repository" "$again"
+    step "clone the repository with core.autocrlf=true" git clone -q -c core.autocrlf=true "$work/repository" "$crlf"
+    # Another user's clone, in a folder of the system's: the test's folder
+    # may be one that only its owner can reach, as under /root.
+    if [ "$(id -u)" -eq 0 ]; then
+        others=$(mktemp -d)
+        chmod 0755 "$others"
+        other="$others/another user's"
+        step "clone the repository for nobody" git clone -q --no-hardlinks "$work/repository" "$other"
+        chown -R nobody "$other"
+    fi
+    # A shallow clone, which only a URL makes; git decodes its % escapes.
+    step "clone the repository, shallow" \
+        git clone -q --depth 1 "file://$(printf '%s' "$repository" | sed 's/%/%25/g')" "$shallow"
+    step "clone the release branch" git clone -q -b release "$repository" "$tagged"
+    stand_ins
+    share_checker "$work/repository" "$repository" "$again" "$crlf" "$shallow" "$tagged"
+    cp -R "$pki/tokens" "$here/tokens"
+    token "$here"
+    servers_of_the_row
+}
+
+# The timestamp servers, each on a port the system chooses, which socat
+# names: one that answers, one whose key is under no root given, and one
+# that takes the connection and never answers. Each runs in a folder of the
+# row's own, with a serial of its own. timeout ends them, however the test
+# is stopped, once the 300 s that ctest gives a test are over; and none
+# holds the test's output, which ctest waits for. The log is made before the
+# server starts, which may be later than `url` first reads it.
+serve() { # FOLDER LOG SOCAT_ARGUMENT...: starts a server, whose process is `pid`
+    : >"$1/$2"
+    (cd "$1" && shift 2 && exec timeout 300 socat -d -d "$@") </dev/null >/dev/null 2>"$1/$2" 3>&- &
     pid=$!
     servers="$servers $pid"
-    port=""
-    while [ -z "$port" ]; do
-        kill -0 "$pid" 2>/dev/null || fail "socat ended: $(cat "$1/$2")"
-        sleep 0.1
-        port=$(sed -n 's/.* listening on .*:\([0-9][0-9]*\)$/\1/p' "$1/$2")
-    done
-    url="http://127.0.0.1:$port/"
 }
-serve "$pki" socat.log TCP-LISTEN:0,bind=127.0.0.1,reuseaddr,fork SYSTEM:'sh timestamp-reply.sh'
-timestamp_url=$url
-serve "$pki" silent.log -u TCP-LISTEN:0,bind=127.0.0.1,reuseaddr OPEN:/dev/null
-silent_url=$url
-# And one whose key is under no root the release is given.
-stranger="$pki/stranger"
-mkdir "$stranger"
-cp "$pki/tsa.cnf" "$pki/timestamp-reply.sh" "$stranger/"
-echo 01 >"$stranger/timestamp.serial"
-step "make the stranger's timestamp key" openssl req -x509 -newkey rsa:2048 -nodes -keyout "$stranger/timestamp.key" \
-    -out "$stranger/timestamp.pem" -days 2 -subj "/CN=secstatus test stranger" \
-    -addext basicConstraints=critical,CA:FALSE -addext keyUsage=critical,digitalSignature \
-    -addext extendedKeyUsage=critical,timeStamping
-serve "$stranger" socat.log TCP-LISTEN:0,bind=127.0.0.1,reuseaddr,fork SYSTEM:'sh timestamp-reply.sh'
-stranger_url=$url
+url() { # LOG PID: the server's URL, once it listens
+    port=""
+    until [ -n "$port" ]; do
+        kill -0 "$2" 2>/dev/null || fail "socat ended: $(cat "$1")"
+        sleep 0.05
+        port=$(sed -n 's/.* listening on .*:\([0-9][0-9]*\)$/\1/p' "$1")
+    done
+    echo "http://127.0.0.1:$port/"
+}
+servers_of_the_row() {
+    cp -R "$pki/timestamp" "$pki/stranger" "$here/"
+    echo 01 >"$here/timestamp/timestamp.serial"
+    echo 01 >"$here/stranger/timestamp.serial"
+    serve "$here/timestamp" socat.log TCP-LISTEN:0,bind=127.0.0.1,reuseaddr,fork SYSTEM:'sh timestamp-reply.sh'
+    timestamp=$pid
+    serve "$here/stranger" socat.log TCP-LISTEN:0,bind=127.0.0.1,reuseaddr,fork SYSTEM:'sh timestamp-reply.sh'
+    stranger=$pid
+    serve "$here" silent.log -u TCP-LISTEN:0,bind=127.0.0.1,reuseaddr OPEN:/dev/null
+    silent=$pid
+    timestamp_url=$(url "$here/timestamp/socat.log" "$timestamp")
+    stranger_url=$(url "$here/stranger/socat.log" "$stranger")
+    silent_url=$(url "$here/silent.log" "$silent")
+}
+
+# The files that stand in for another system's os-release, a full TMPDIR,
+# osslsigncode failing, a larger repository, and a release held part way.
+stand_ins() {
+    printf 'ID=ubuntu\nVERSION_ID="24.04"\nVERSION="24.04.1 LTS (Noble Numbat)"\n' >"$here/os-release-ubuntu"
+    printf 'ID=debian\nPRETTY_NAME="Debian GNU/Linux trixie/sid"\nVERSION_CODENAME=trixie\n' >"$here/os-release-sid"
+    mkdir "$here/full-tmp"
+    # osslsigncode failing as a full disk makes it fail, with status 255,
+    # once it adds the timestamp.
+    mkdir "$failing"
+    printf '#!/bin/sh\n[ "$1" != add ] || { echo "Failed to write the file: No space left on device" >&2; exit 255; }\nexec %s "$@"\n' \
+        "$(command -v osslsigncode)" >"$failing/osslsigncode"
+    chmod +x "$failing/osslsigncode"
+    # The project as a folder of a larger repository.
+    mkdir -p "$larger/secstatus"
+    git -C "$repository" archive HEAD | tar -x -C "$larger/secstatus"
+    step "make the larger repository" sh -c 'cd "$1" && git -c init.defaultBranch=main init -q && git add -A &&
+                                             git commit -q -m "A larger repository"' sh "$larger"
+    # A dpkg-query that holds a release at its first call, which comes well
+    # past where a second starts, until it is told to go on.
+    mkdir "$hold"
+    printf '#!/bin/sh\n: >"$HOLD/held"\nwhile [ ! -e "$HOLD/go" ]; do sleep 0.1; done\nexec %s "$@"\n' \
+        "$(command -v dpkg-query)" >"$hold/dpkg-query"
+    chmod +x "$hold/dpkg-query"
+}
+
+case $mode in
+first | keys)
+    "$mode"
+    exit 0
+    ;;
+row)
+    # A row that cannot be run here says so on the test's output and ends
+    # with status 77, which ctest reports as skipped.
+    exec 3>&1
+    prepare_row
+    ;;
+esac
+skip() { # WHY
+    echo "skipped: $*" >&3
+    exit 77
+}
 
 # The two keys, each named as a maintainer names it, for a command, with the
 # root to verify against and the timestamp server.
@@ -257,7 +407,6 @@ with_token() {
         SECSTATUS_SIGN_PKCS11_MODULE=/usr/lib/softhsm/libsofthsm2.so SECSTATUS_SIGN_CERTS="$pki/chain.pem" \
         SECSTATUS_SIGN_ROOTS="$pki/root.pem" SECSTATUS_SIGN_TIMESTAMP_URL="$timestamp_url" "$@"
 }
-release="$repository/scripts/release"
 # The release with the repository changed by the shell command CHANGE, then
 # put back by UNDO.
 in_tree() { # CHANGE UNDO
@@ -267,41 +416,39 @@ in_tree() { # CHANGE UNDO
     (cd "$repository" && eval "$2") >/dev/null
     return "$status"
 }
-# Another user's release, of a clone of their own, in a folder of the
-# system's: the test's folder may be one that only its owner can reach, as
-# under /root.
-if [ "$(id -u)" -eq 0 ]; then
-    others=$(mktemp -d)
-    chmod 0755 "$others"
-    other="$others/another user's"
-    step "clone the repository for nobody" git clone -q --no-hardlinks "$repository" "$other"
-    chown -R nobody "$other"
-fi
 as_nobody() {
+    [ -n "$other" ] || skip "the release by another user, which needs root to be made"
     setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups env HOME=/nonexistent "$@"
 }
-again="$work/it's a 副本"
-step "clone the repository" git clone -q "$repository" "$again"
-crlf="$work/autocrlf"
-step "clone the repository with core.autocrlf=true" git clone -q -c core.autocrlf=true "$repository" "$crlf"
-# A shallow clone, which only a URL makes; git decodes its % escapes.
-shallow="$work/shallow"
-step "clone the repository, shallow" \
-    git clone -q --depth 1 "file://$(printf '%s' "$repository" | sed 's/%/%25/g')" "$shallow"
-# A commit of the same tree, on a branch of its own, in a clone: released
-# first as it comes, a snapshot, kept in WORK_DIR/tagged-later; then tagged
-# by its row, after those that need no tag of the version.
-tagged="$work/tagged clone"
-tagged_commit=$(git -C "$repository" commit-tree -m "secstatus $version" "HEAD^{tree}")
-git -C "$repository" branch release "$tagged_commit"
-step "clone the release branch" git clone -q -b release "$repository" "$tagged"
-step "make the release of the commit to tag" "$tagged/scripts/release"
-mkdir "$work/tagged-later"
-cp "$tagged/build/release/secstatus-$version-dev.1+g$(echo "$tagged_commit" | cut -c 1-12)-win64.zip" "$work/tagged-later/"
+# The PIN in the environment of no program but the two scripts: each
+# program that they start by name, from the folder `shims` put first in
+# PATH, records its own.
+shimmed() { # COMMAND...
+    mkdir "$shims"
+    for program in git dpkg-query openssl osslsigncode timeout env cmake tar zip sed sha256sum cp mv; do
+        printf '#!/bin/sh\n%s >>"$SHIMS_LOG"\nexec %s "$@"\n' "$(command -v env)" "$(command -v "$program")" \
+            >"$shims/$program"
+        chmod +x "$shims/$program"
+    done
+    "$@" || return
+    [ -s "$shims/environments" ] && ! grep -q '^SECSTATUS_SIGN_PASSWORD=' "$shims/environments" || {
+        echo "the release $title handed the PIN to a program that does not read it" >&2
+        return 1
+    }
+}
+# The tagged release: the commit of branch `release` released first as it
+# comes, a snapshot, kept in WORK_DIR/tagged-later; then tagged, in this
+# row's clones alone, and released by COMMAND.
+# Run as a step, where set -e does not hold: each command's failure is its.
 at_tag() { # COMMAND...
-    git -C "$repository" tag -a -m "secstatus $version" "v$version" "$tagged_commit"
-    git -C "$tagged" fetch -q origin tag "v$version"
-    "$@"
+    tagged_commit=$(git -C "$repository" rev-parse release) &&
+        "$tagged/scripts/release" &&
+        rm -rf "$work/tagged-later" && mkdir "$work/tagged-later" &&
+        cp "$tagged/build/release/secstatus-$version-dev.1+g$(echo "$tagged_commit" | cut -c 1-12)-win64.zip" \
+            "$work/tagged-later/" &&
+        git -C "$repository" tag -a -m "secstatus $version" "v$version" "$tagged_commit" &&
+        git -C "$tagged" fetch -q origin tag "v$version" &&
+        "$@"
 }
 
 # What a signed release must be: signed for the key's own certificate, with
@@ -310,6 +457,7 @@ at_tag() { # COMMAND...
 signed() { # KIND
     grep -q '^signed secstatus.exe for subject=CN=secstatus test signer$' "$log" ||
         fail "the release $title named another signer: $(cat "$log")"
+    rm -rf "$work/$1"
     mkdir "$work/$1"
     # The signer as the release named it, which the verdict must repeat.
     sed -n 's/^signed secstatus.exe for subject=//p' "$log" >"$work/$1/subject"
@@ -337,11 +485,11 @@ signed() { # KIND
 # own, and with SIGINT handled as in a terminal, not ignored as for `&`.
 interrupted() { # PROGRAM [ARGUMENT...]
     # Its scratch folders go where they can be seen to go again.
-    mkdir "$work/interrupted-tmp"
-    env --default-signal=INT TMPDIR="$work/interrupted-tmp" setsid "$@" >"$log" 2>&1 &
+    mkdir "$here/interrupted-tmp"
+    env --default-signal=INT TMPDIR="$here/interrupted-tmp" setsid "$@" >"$log" 2>&1 &
     started=$!
     session=$started
-    until grep -q 'accepting connection' "$pki/silent.log"; do
+    until grep -q 'accepting connection' "$here/silent.log"; do
         kill -0 "$started" 2>/dev/null || {
             tail -n 20 "$log" >&2
             fail "the release $title ended before it asked the silent server for a timestamp"
@@ -358,7 +506,7 @@ interrupted() { # PROGRAM [ARGUMENT...]
     left=$(cat /proc/[0-9]*/stat 2>/dev/null | awk -v session="$started" '{ line = $0; sub(/.*\) /, "", line);
         split(line, field, " "); if (field[4] == session && field[1] != "Z") print $1, $2 }')
     [ -z "$left" ] || fail "the release $title left these running: $left"
-    left=$(ls -A "$work/interrupted-tmp")
+    left=$(ls -A "$here/interrupted-tmp")
     [ -z "$left" ] || fail "the release $title left its scratch folders: $left"
     return "$status"
 }
@@ -369,31 +517,21 @@ with_version() { # VERSION
     in_tree "sed -i 's/^project(secstatus VERSION $version /project(secstatus VERSION $1 /' CMakeLists.txt &&
              git commit -q -a -m 'Version $1'" 'git reset -q --hard HEAD~1'
 }
+# A row that needs root, as one that mounts a file system, skipped without.
+as_root() { # WHY COMMAND...
+    [ "$(id -u)" -eq 0 ] || skip "$1, which needs root to be mounted"
+    shift
+    "$@"
+}
 # As root: the command on a system whose os-release is FILE, in a mount
 # namespace of its own.
 on_system() { # FILE COMMAND...
     unshare --mount --propagation private sh -c 'mount --bind "$1" /etc/os-release && shift && exec "$@"' sh "$@"
 }
-printf 'ID=ubuntu\nVERSION_ID="24.04"\nVERSION="24.04.1 LTS (Noble Numbat)"\n' >"$work/os-release-ubuntu"
-printf 'ID=debian\nPRETTY_NAME="Debian GNU/Linux trixie/sid"\nVERSION_CODENAME=trixie\n' >"$work/os-release-sid"
 # As root, for sh -c FOLDER COMMAND...: the command with TMPDIR on a small
 # tmpfs, full, mounted on FOLDER in a mount namespace of its own.
-mkdir "$work/full-tmp"
 full_tmpdir='folder=$1 && shift && mount -t tmpfs -o size=64k tmpfs "$folder" &&
     { head -c 1048576 /dev/zero >"$folder/filler" 2>/dev/null || true; } && TMPDIR=$folder && export TMPDIR && exec "$@"'
-# osslsigncode failing as a full disk makes it fail, with status 255, once
-# it adds the timestamp.
-failing="$work/failing"
-mkdir "$failing"
-printf '#!/bin/sh\n[ "$1" != add ] || { echo "Failed to write the file: No space left on device" >&2; exit 255; }\nexec %s "$@"\n' \
-    "$(command -v osslsigncode)" >"$failing/osslsigncode"
-chmod +x "$failing/osslsigncode"
-# The project as a folder of a larger repository.
-larger="$work/larger"
-mkdir -p "$larger/secstatus"
-git -C "$repository" archive HEAD | tar -x -C "$larger/secstatus"
-step "make the larger repository" sh -c 'cd "$1" && git -c init.defaultBranch=main init -q && git add -A &&
-                                         git commit -q -m "A larger repository"' sh "$larger"
 in_larger() {
     status=0
     "$larger/secstatus/scripts/release" || status=$?
@@ -403,26 +541,21 @@ in_larger() {
 # A release in the clone in another folder while another runs there: the
 # other is held at its first dpkg-query, well past where a second starts,
 # until the second has ended; then it must make the first release's zip.
-hold="$work/hold"
-mkdir "$hold"
-printf '#!/bin/sh\n: >"$HOLD/held"\nwhile [ ! -e "$HOLD/go" ]; do sleep 0.1; done\nexec %s "$@"\n' \
-    "$(command -v dpkg-query)" >"$hold/dpkg-query"
-chmod +x "$hold/dpkg-query"
 beside_another() { # COMMAND...
     rm -f "$hold/held" "$hold/go"
     # In a session of its own, which the test ends with it should it stop.
-    env PATH="$hold:$PATH" HOLD="$hold" setsid "$again/scripts/release" >"$work/first.log" 2>&1 &
+    env PATH="$hold:$PATH" HOLD="$hold" setsid "$again/scripts/release" >"$here/first.log" 2>&1 &
     first=$!
     servers="$servers -$first"
     until [ -e "$hold/held" ]; do
-        kill -0 "$first" 2>/dev/null || fail "the release held for $title ended first: $(cat "$work/first.log")"
+        kill -0 "$first" 2>/dev/null || fail "the release held for $title ended first: $(cat "$here/first.log")"
         sleep 0.1
     done
     # A second that waited for the first would wait for ever.
     status=0
     timeout 60 "$@" || status=$?
     : >"$hold/go"
-    wait "$first" || fail "the release held for $title failed: $(cat "$work/first.log")"
+    wait "$first" || fail "the release held for $title failed: $(cat "$here/first.log")"
     cmp "$work/unsigned/$name.zip" "$again/build/release/$name.zip" || fail "the release held for $title differs"
     return "$status"
 }
@@ -438,14 +571,42 @@ beside_another() { # COMMAND...
 #                        leaves no zip or checksum
 #   interrupted -        a failure as `interrupted` makes and checks it,
 #                        leaving no zip or checksum
+# A new row is one `row` line below, its title new: its test, `release:
+# TITLE`, is made when CMake next configures, which a build does once this
+# file has changed. Each row has its own folder $here, and in it its own
+# $repository (and $release in it, and a branch `release`), $again, $crlf,
+# $shallow, $tagged (a clone of branch `release`), $larger, $failing, $hold,
+# $shims, tokens and servers ($timestamp_url, $stranger_url, $silent_url);
+# $other is its own too. The keys in $pki and the first release in
+# $work/unsigned are only read; the tags a row makes are in its clones alone.
+# Each title once, since it names the row's test and, in a folder's name,
+# its folder; and none with a `;`, which would split the test's name in two.
+listed() { # KIND TITLE
+    folder=$(printf '%s' "$2" | tr -c 'A-Za-z0-9' '_')
+    case $2 in *';'*) fail "the title \"$2\" holds a ';'" ;; esac
+    ! printf '%s\n' "$titles" | grep -q -x -F -e "$folder" || fail "two rows are titled alike: \"$2\""
+    titles="$titles
+$folder"
+    printf '%s|%s\n' "$1" "$2"
+}
 # A failed release shows no secret and leaves no zip or checksum.
 nothing_shipped() {
     ! grep -q -e 'pass phrase' -e 98765 "$log" || fail "the release $title showed the secret"
     [ ! -e "$zip" ] && [ ! -e "$zip.sha256" ] || fail "the release $title left $zip or its checksum"
 }
+# Run as `release.sh rows`, a row is listed; as `release.sh row ... TITLE`,
+# the row of that title alone is made.
+titles=""
+found=""
 row() { # KIND CASE NEEDS COMMAND...
     kind=$1 title=$2 needs=$3
     shift 3
+    if [ "$mode" = rows ]; then
+        listed "$kind" "$title"
+        return
+    fi
+    [ "$title" = "$selected" ] || return 0
+    found=yes
     case $kind in
     same)
         step "make the release $title" "$@"
@@ -455,6 +616,7 @@ row() { # KIND CASE NEEDS COMMAND...
         step "make the release $title" "$@"
         release_zip="$needs/build/release/secstatus-$version-win64.zip"
         [ -f "$release_zip" ] || fail "the release $title made no secstatus-$version-win64.zip: $(ls "$needs/build/release")"
+        rm -rf "$work/tagged"
         mkdir "$work/tagged"
         cp "$release_zip" "$release_zip.sha256" "$work/tagged/"
         unzip -qq "$release_zip" secstatus.exe -d "$work/tagged"
@@ -483,25 +645,10 @@ row same "in a clone with core.autocrlf=true" "$crlf" "$crlf/scripts/release"
 row same "with the build and zip variables set" "$repository" \
     env CFLAGS="-g -O2" CXXFLAGS="-g -O2 -fstack-protector-strong -Wformat -Werror=format-security" \
     CPPFLAGS="-Wdate-time -D_FORTIFY_SOURCE=2" LDFLAGS="-Wl,--image-base,0x140100000" ZIP=-9 ZIPOPT=-9 "$release"
-if [ "$(id -u)" -eq 0 ]; then
-    row same "by another user (nobody)" "$other" as_nobody "$other/scripts/release"
-else
-    echo "skipped: the release by another user, which needs root to be made"
-fi
+row same "by another user (nobody)" "$other" as_nobody "$other/scripts/release"
 row signed "with the PKCS#12 file" pkcs12 with_pkcs12 SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
-# The PIN in the environment of no program but the two scripts: each
-# program that they start by name records its own.
-shims="$work/shims"
-mkdir "$shims"
-for program in git dpkg-query openssl osslsigncode timeout env cmake tar zip sed sha256sum cp mv; do
-    printf '#!/bin/sh\n%s >>"$SHIMS_LOG"\nexec %s "$@"\n' "$(command -v env)" "$(command -v "$program")" \
-        >"$shims/$program"
-    chmod +x "$shims/$program"
-done
-row signed "with the token" pkcs11 with_token env PATH="$shims:$PATH" SHIMS_LOG="$shims/environments" \
+row signed "with the token" pkcs11 shimmed with_token env PATH="$shims:$PATH" SHIMS_LOG="$shims/environments" \
     SECSTATUS_SIGN_PASSWORD=4321 "$release"
-[ -s "$shims/environments" ] && ! grep -q '^SECSTATUS_SIGN_PASSWORD=' "$shims/environments" ||
-    fail "the release with the token handed the PIN to a program that does not read it"
 row signed "with a token that holds no public-key object" bare \
     with_token SECSTATUS_SIGN_PKCS11_KEY="pkcs11:token=bare;object=signer" SECSTATUS_SIGN_PASSWORD=4321 "$release"
 row signed "with the token, the chain given intermediate first" reversed \
@@ -551,14 +698,10 @@ row refused "whose record the verifier would refuse, a line after its checksum" 
     'git reset -q --hard HEAD~1'
 row refused "of a snapshot in a shallow clone" "this clone is shallow, so it cannot count the commit's history" \
     "$shallow/scripts/release"
-if [ "$(id -u)" -eq 0 ]; then
-    row refused "on Ubuntu" "/etc/os-release says ID=ubuntu and VERSION_ID=24.04" \
-        on_system "$work/os-release-ubuntu" "$release"
-    row refused "on Debian testing or sid" "/etc/os-release says ID=debian and no VERSION_ID" \
-        on_system "$work/os-release-sid" "$release"
-else
-    echo "skipped: the releases on Ubuntu and on Debian sid, whose os-release needs root to be mounted"
-fi
+row refused "on Ubuntu" "/etc/os-release says ID=ubuntu and VERSION_ID=24.04" \
+    as_root "the release on Ubuntu, whose os-release" on_system "$here/os-release-ubuntu" "$release"
+row refused "on Debian testing or sid" "/etc/os-release says ID=debian and no VERSION_ID" \
+    as_root "the release on Debian sid, whose os-release" on_system "$here/os-release-sid" "$release"
 row refused "with a misspelt prefix" "SECSTATUS_SIGNING_PKCS12 is not a name the release knows" \
     env SECSTATUS_SIGNING_PKCS12="$pki/signer.p12" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
 row refused "with the timestamp server's variable set but empty" "SECSTATUS_SIGN_TIMESTAMP_URL is set but empty" \
@@ -588,13 +731,9 @@ row refused "with a TLS server's key, the chain given intermediate first" \
 row refused "with a timestamp by a server under no root given" \
     'its timestamp: the certificate "CN=secstatus test stranger": self-signed certificate' \
     with_pkcs12 SECSTATUS_SIGN_TIMESTAMP_URL="$stranger_url" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
-if [ "$(id -u)" -eq 0 ]; then
-    row refused "with a full TMPDIR" "sign: the scratch folder's file system is full: $work/full-tmp (TMPDIR) has 0 KiB free" \
-        with_pkcs12 SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" \
-        unshare --mount --propagation private sh -c "$full_tmpdir" sh "$work/full-tmp" "$release"
-else
-    echo "skipped: the release with a full TMPDIR, whose file system needs root to be mounted"
-fi
+row refused "with a full TMPDIR" "sign: the scratch folder's file system is full: $here/full-tmp (TMPDIR) has 0 KiB free" \
+    as_root "the release with a full TMPDIR, whose file system" with_pkcs12 SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" \
+    unshare --mount --propagation private sh -c "$full_tmpdir" sh "$here/full-tmp" "$release"
 row refused "with osslsigncode ending with status 255 as it timestamps" "the timestamp server at $timestamp_url gave no timestamp" \
     with_pkcs12 PATH="$failing:$PATH" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
 row refused "of the project kept as a folder of a larger repository" \
@@ -611,3 +750,4 @@ row refused "with a chain through an issuing CA for TLS servers and clients alon
 row interrupted "interrupted while the timestamp server is silent" - \
     env SECSTATUS_SIGN_PKCS12="$pki/signer.p12" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" \
     SECSTATUS_SIGN_ROOTS="$pki/root.pem" SECSTATUS_SIGN_TIMESTAMP_URL="$silent_url" "$release"
+[ "$mode" = rows ] || [ -n "$found" ] || fail "no row is titled \"$selected\""

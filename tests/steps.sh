@@ -1,5 +1,18 @@
 # Sourced by the tests' shell scripts that build a copy of the source.
 
+# fail MESSAGE...: the message on standard error, and the test ends.
+fail() {
+    echo "$*" >&2
+    exit 1
+}
+
+# new_folder FOLDER: FOLDER emptied, or made, and its absolute name printed.
+new_folder() {
+    rm -rf "$1"
+    mkdir -p "$1"
+    (cd "$1" && pwd)
+}
+
 # step WHAT COMMAND...: runs a step with its output kept in the file that
 # `log` names, shown when it fails.
 step() {
@@ -16,4 +29,21 @@ step() {
 # folder (one with a CMakeCache.txt), wherever it is.
 copy_source() {
     tar -C "$1" --exclude=./.git --exclude-tag-all=CMakeCache.txt -cf - . | tar -C "$2" -xf -
+}
+
+# share_checker REPOSITORY CLONE...: each clone's build/checker a link to
+# the release checker that REPOSITORY, the clones' origin, has built. Each
+# script builds the checker where it runs, 10 s of processor time a clone
+# that no two clones of one commit need; a build takes a lock on the folder,
+# so the links' builds, each up to date, take turns. A link is no folder to
+# git, whose ignored files a release checks by the tree's .gitignore files
+# alone: build/.gitignore hides it, as a build folder's own hides it.
+share_checker() {
+    built="$(cd "$1" && pwd -P)/build/checker"
+    shift
+    for clone in "$@"; do
+        mkdir -p "$clone/build"
+        echo '*' >"$clone/build/.gitignore"
+        ln -s "$built" "$clone/build/checker"
+    done
 }

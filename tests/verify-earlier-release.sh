@@ -10,14 +10,8 @@
 set -eu
 source=$1
 work=$2
-rm -rf "$work"
-mkdir -p "$work"
-work=$(cd "$work" && pwd)
-fail() {
-    echo "$*" >&2
-    exit 1
-}
 . "$(dirname "$0")/steps.sh"
+work=$(new_folder "$work")
 log="$work/step.log"
 
 repository="$work/repository"

@@ -1,39 +1,64 @@
 #!/bin/sh
 # The reviewer's check, scripts/verify-release, against the release test's
-# zips and zips made here to fool it:
-#   verify-release.sh RELEASE_WORK_DIR WORK_DIR
-# It accepts the unsigned release and the three signed ones (a PKCS#12 file,
-# a token, a token without a public-key object), naming the signer as the
-# release named it, and with the root given, the chains to it; the tagged
-# release, and the snapshot of its commit made before the tag;
-# it refuses each hostile zip of the table with a message that names the
-# entry or the fault, showing no byte of the record that could steer the
-# terminal, and unpacking nothing past its bound.
+# zips and zips made here to fool it. It accepts the unsigned release and the
+# three signed ones (a PKCS#12 file, a token, a token without a public-key
+# object), naming the signer as the release named it, and with the root
+# given, the chains to it; the tagged release, and the snapshot of its commit
+# made before the tag; it refuses each hostile zip of the table with a
+# message that names the entry or the fault, showing no byte of the record
+# that could steer the terminal, and unpacking nothing past its bound; and it
+# passes the checks at the end, of how it takes its path, its checkout and
+# its environment. Each is a test of its own (tests/CMakeLists.txt reads the
+# list), run in a clone of its own of the release test's repository, in
+# WORK_DIR/accept-KIND, WORK_DIR/refuse-CASE or WORK_DIR/check-CHECK:
+#   verify-release.sh rows                                  accept|KIND,
+#                                                           refuse|CASE and
+#                                                           check|CHECK lines
+#   verify-release.sh accept|refuse|check RELEASE_WORK_DIR WORK_DIR KIND|CASE|CHECK
 set -eu
-release=$1
-work=$2
-# The first release's name, as the release test found it.
-name=$(cat "$release/name")
-repository="$release/repository"
-pki="$release/pki"
-rm -rf "$work"
-mkdir -p "$work"
-work=$(cd "$work" && pwd)
-fail() {
-    echo "$*" >&2
-    exit 1
+usage() {
+    echo "usage: verify-release.sh rows [VERSION] | accept|refuse|check RELEASE_WORK_DIR WORK_DIR KIND|CASE|CHECK" >&2
+    exit 2
 }
+mode=${1-}
+case $mode in
+rows) set +u ;; # the cases are listed, never made
+accept | refuse | check) [ $# -eq 4 ] || usage ;;
+*) usage ;;
+esac
 . "$(dirname "$0")/steps.sh"
-log="$work/step.log"
-commit=$(git -C "$repository" rev-parse HEAD)
-epoch=$(git -C "$repository" log -1 --format=%ct HEAD)
-esc=$(printf '\033')
-# The forger of hostile signatures, which the release test built.
-forge="$repository/build/checker/checker/tests/forge"
+if [ "$mode" != rows ]; then
+    release=$2
+    selected=$4
+    work="$3/$mode-$selected"
+    work=$(new_folder "$work")
+    log="$work/step.log"
+    # The first release's name, as the release test found it.
+    name=$(cat "$release/name")
+    pki="$release/pki"
+    repository="$work/repository"
+    step "clone the repository" git clone -q "$release/repository" "$repository"
+    share_checker "$release/repository" "$repository"
+    commit=$(git -C "$repository" rev-parse HEAD)
+    epoch=$(git -C "$repository" log -1 --format=%ct HEAD)
+    esc=$(printf '\033')
+    # The forger of hostile signatures, which the release test built.
+    forge="$release/repository/build/checker/checker/tests/forge"
+fi
+found=""
+chosen() { # accept|refuse|check KIND|CASE|CHECK: whether to make it now; listed when listing
+    if [ "$mode" = rows ]; then
+        printf '%s|%s\n' "$1" "$2"
+        return 1
+    fi
+    [ "$1" = "$mode" ] && [ "$2" = "$selected" ] || return 1
+    found=yes
+}
 
 # Accepted, with the verdict naming the branch and, when signed, the signer;
 # whatever key, flags and zip options the verifier's environment holds.
 for kind in unsigned pkcs12 pkcs11 bare; do
+    chosen accept "$kind" || continue
     step "verify the $kind release" env SECSTATUS_SIGN_PKCS12="$pki/signer.p12" CXXFLAGS=-O0 ZIPOPT=-0 \
         "$repository/scripts/verify-release" "$release/$kind/$name.zip"
     grep -q "is what commit $commit (on branch main) builds here\$" "$log" ||
@@ -41,30 +66,44 @@ for kind in unsigned pkcs12 pkcs11 bare; do
     # The signer named as the release named it.
     [ "$kind" = unsigned ] || grep -qxF "signature: by $(cat "$release/$kind/subject")" "$log" ||
         fail "the $kind release's verdict names its signer otherwise than the release did: $(cat "$log")"
+    [ "$kind" = unsigned ] || {
+        grep -qx 'signature: made for this file, with SHA256 digests' "$log" &&
+            grep -qx 'signature: by CN=secstatus test signer' "$log" &&
+            grep -qx 'signature: issued by CN=secstatus test intermediate' "$log" &&
+            grep -q '^signature: timestamped [0-9-]* [0-9:]* UTC by CN=secstatus test timestamp$' "$log"
+    } || fail "the verdict on a signed release does not say who signed it: $(cat "$log")"
+    echo "verify-release: accepts the $kind release"
 done
-grep -qx 'signature: made for this file, with SHA256 digests' "$log" &&
-    grep -qx 'signature: by CN=secstatus test signer' "$log" &&
-    grep -qx 'signature: issued by CN=secstatus test intermediate' "$log" &&
-    grep -q '^signature: timestamped [0-9-]* [0-9:]* UTC by CN=secstatus test timestamp$' "$log" ||
-    fail "the verdict on a signed release does not say who signed it: $(cat "$log")"
 # With the root given, the chains to it, at the timestamp's time.
-step "verify the pkcs12 release against its root" \
-    "$repository/scripts/verify-release" --roots "$pki/root.pem" "$release/pkcs12/$name.zip"
-grep -qx 'signature: chain: CN=secstatus test intermediate' "$log" &&
-    grep -qx 'signature: timestamp chain: CN=secstatus test root' "$log" &&
-    grep -q "^signature: checked at .*, the timestamp's time\$" "$log" ||
-    fail "the verdict against the root does not show the chains: $(cat "$log")"
+if chosen accept roots; then
+    step "verify the pkcs12 release against its root" \
+        "$repository/scripts/verify-release" --roots "$pki/root.pem" "$release/pkcs12/$name.zip"
+    grep -qx 'signature: chain: CN=secstatus test intermediate' "$log" &&
+        grep -qx 'signature: timestamp chain: CN=secstatus test root' "$log" &&
+        grep -q "^signature: checked at .*, the timestamp's time\$" "$log" ||
+        fail "the verdict against the root does not show the chains: $(cat "$log")"
+    echo "verify-release: accepts the pkcs12 release against its root, showing the chains"
+fi
 # The tagged release and the snapshot of its commit, rebuilt each as it is,
 # though the tag is now at the commit of both; verified, as a reviewer
 # would, in a checkout of the tagged commit, whose history alone is built.
-tagged=$(git -C "$repository" rev-parse release)
-step "check out the tagged release" git clone -q -b release "$repository" "$work/tagged-checkout"
+# The release test's repository has branch `release` but no tag, which the
+# checkout gets as the tagged release names it.
 for kind in tagged tagged-later; do
+    chosen accept "$kind" || continue
+    tagged=$(git -C "$release/repository" rev-parse release)
+    step "check out the tagged release" git clone -q -b release "$release/repository" "$work/tagged-checkout"
+    share_checker "$release/repository" "$work/tagged-checkout"
+    set -- "$release/tagged/"*.zip
+    version=${1##*/secstatus-}
+    version=${version%-win64.zip}
+    git -C "$work/tagged-checkout" -c user.name=secstatus -c user.email=secstatus@example.org \
+        tag -a -m "secstatus $version" "v$version" "$tagged"
     step "verify the $kind release" "$work/tagged-checkout/scripts/verify-release" "$release/$kind/"*.zip
     grep -q "is what commit $tagged (on branch release, tag v[0-9.]*) builds here\$" "$log" ||
         fail "the $kind release's verdict does not name its commit, branch and tag: $(cat "$log")"
+    echo "verify-release: accepts the $kind release"
 done
-echo "verify-release: accepts the unsigned and the three signed releases, the tagged one and a snapshot tagged later"
 
 # The hostile zips, each made from a release's files in a folder of its own
 # and zipped by the release's own scripts/pack, unless it says otherwise.
@@ -322,8 +361,11 @@ make_program() {
 }
 
 # Each is refused, saying what is wrong; verify-release's folder then holds
-# no link and no file over the bound.
+# no link and no file over the bound. A new case is a CASE|SAYING line below
+# and a make_CASE function above, which makes $work/CASE/$name.zip; its test,
+# `verify_release: refuse CASE`, is made when CMake next configures.
 while IFS='|' read -r case saying; do
+    chosen refuse "$case" || continue
     step "make the $case zip" "make_$case"
     if "$repository/scripts/verify-release" "$work/$case/$name.zip" >"$work/$case.log" 2>&1; then
         fail "verify-release accepted the $case zip: $(cat "$work/$case.log")"
@@ -335,6 +377,7 @@ while IFS='|' read -r case saying; do
     left=$(find "$repository/build/verify" -path "$repository/build/verify/source" -prune -o \
         \( -type l -o -size +4096k \) -print)
     [ -z "$left" ] || fail "verify-release left, for the $case zip: $left"
+    echo "verify-release: refuses the $case zip, saying what is wrong"
 done <<EOF
 link|secstatus.exe in the zip is a symbolic link, not a file
 bomb|secstatus.exe in the zip unpacks to 33554432 bytes: over the bound of 4 MiB
@@ -367,64 +410,72 @@ times|the whole zip: differs
 program|secstatus.exe (unsigned): differs
 comma|(on branch main, tag v1.0.0,main) builds here
 EOF
-echo "verify-release: refuses every hostile zip, naming what is wrong"
 
 # A path that ends in a newline names that file, never the release beside
 # it whose name lacks the newline; and is shown escaped.
-mkdir "$work/newline"
-cp "$release/unsigned/$name.zip" "$work/newline/"
-echo "not a zip" >"$work/newline/$name.zip
+if chosen check newline; then
+    mkdir "$work/newline"
+    cp "$release/unsigned/$name.zip" "$work/newline/"
+    echo "not a zip" >"$work/newline/$name.zip
 "
-if "$repository/scripts/verify-release" "$work/newline/$name.zip
+    if "$repository/scripts/verify-release" "$work/newline/$name.zip
 " >"$work/newline.log" 2>&1; then
-    fail "verify-release accepted a path that ends in a newline: $(cat "$work/newline.log")"
+        fail "verify-release accepted a path that ends in a newline: $(cat "$work/newline.log")"
+    fi
+    [ "$(cat "$work/newline.log")" = "verify-release: cannot read $work/newline/$name.zip\\x0A as a zip: Not a zip archive" ] ||
+        fail "verify-release refused a path that ends in a newline otherwise: $(cat "$work/newline.log")"
+    echo "verify-release: takes a path that ends in a newline as it is"
 fi
-[ "$(cat "$work/newline.log")" = "verify-release: cannot read $work/newline/$name.zip\\x0A as a zip: Not a zip archive" ] ||
-    fail "verify-release refused a path that ends in a newline otherwise: $(cat "$work/newline.log")"
-echo "verify-release: takes a path that ends in a newline as it is"
 
 # A second run in the same checkout while one runs is refused before it
 # empties build/verify under the first.
-mkdir -p "$repository/build/verify"
-echo "the first run's" >"$repository/build/verify/first"
-if flock "$repository/build" "$repository/scripts/verify-release" "$release/unsigned/$name.zip" \
-    >"$work/second.log" 2>&1; then
-    fail "verify-release ran beside another in the same checkout: $(cat "$work/second.log")"
+if chosen check second_run; then
+    mkdir -p "$repository/build/verify"
+    echo "the first run's" >"$repository/build/verify/first"
+    if flock "$repository/build" "$repository/scripts/verify-release" "$release/unsigned/$name.zip" \
+        >"$work/second.log" 2>&1; then
+        fail "verify-release ran beside another in the same checkout: $(cat "$work/second.log")"
+    fi
+    [ "$(cat "$work/second.log")" = "verify-release: another verify-release is running in this checkout; wait for it to end" ] &&
+        [ -f "$repository/build/verify/first" ] ||
+        fail "verify-release beside another in the same checkout did otherwise: $(cat "$work/second.log")"
+    echo "verify-release: refuses to run beside another in the same checkout"
 fi
-[ "$(cat "$work/second.log")" = "verify-release: another verify-release is running in this checkout; wait for it to end" ] &&
-    [ -f "$repository/build/verify/first" ] ||
-    fail "verify-release beside another in the same checkout did otherwise: $(cat "$work/second.log")"
-echo "verify-release: refuses to run beside another in the same checkout"
 
 # A GIT_DIR in the environment (as in a git hook) naming another
 # repository: the history trusted is still the checkout's, and the other
 # repository is left as it was.
-unpack git_dir unsigned
-elsewhere="$work/git_dir/repository"
-git clone -q "$repository" "$elsewhere"
-git -C "$elsewhere" -c user.name=someone -c user.email=someone@example.org commit -q --allow-empty -m "Someone's"
-other=$(git -C "$elsewhere" rev-parse HEAD)
-sed -i "1s/$commit/$other/" "$work/git_dir/BUILD.txt"
-pack git_dir
-if GIT_DIR="$elsewhere/.git" "$repository/scripts/verify-release" "$work/git_dir/$name.zip" >"$work/git_dir.log" 2>&1; then
-    fail "verify-release accepted a commit of the repository that GIT_DIR names: $(cat "$work/git_dir.log")"
+if chosen check git_dir; then
+    unpack git_dir unsigned
+    elsewhere="$work/git_dir/repository"
+    git clone -q "$repository" "$elsewhere"
+    git -C "$elsewhere" -c user.name=someone -c user.email=someone@example.org commit -q --allow-empty -m "Someone's"
+    other=$(git -C "$elsewhere" rev-parse HEAD)
+    sed -i "1s/$commit/$other/" "$work/git_dir/BUILD.txt"
+    pack git_dir
+    if GIT_DIR="$elsewhere/.git" "$repository/scripts/verify-release" "$work/git_dir/$name.zip" >"$work/git_dir.log" 2>&1; then
+        fail "verify-release accepted a commit of the repository that GIT_DIR names: $(cat "$work/git_dir.log")"
+    fi
+    grep -qxF "verify-release: commit $other is not in this repository; fetch the project's branches and tags first" \
+        "$work/git_dir.log" && [ "$(git -C "$elsewhere" symbolic-ref HEAD)" = refs/heads/main ] ||
+        fail "verify-release with GIT_DIR naming another repository did otherwise: $(cat "$work/git_dir.log")"
+    echo "verify-release: trusts the checkout's history whatever GIT_DIR names"
 fi
-grep -qxF "verify-release: commit $other is not in this repository; fetch the project's branches and tags first" \
-    "$work/git_dir.log" && [ "$(git -C "$elsewhere" symbolic-ref HEAD)" = refs/heads/main ] ||
-    fail "verify-release with GIT_DIR naming another repository did otherwise: $(cat "$work/git_dir.log")"
-echo "verify-release: trusts the checkout's history whatever GIT_DIR names"
 
 # A zip in build/verify of a checkout whose build is a link to a folder
 # elsewhere (a scratch disk, say): refused as in build/verify, and kept.
-linked="$work/linked"
-git clone -q "$repository" "$linked/repository"
-mkdir -p "$linked/build/verify"
-ln -s "$linked/build" "$linked/repository/build"
-cp "$release/unsigned/$name.zip" "$linked/build/verify/"
-if "$linked/repository/scripts/verify-release" "$linked/repository/build/verify/$name.zip" >"$work/linked.log" 2>&1; then
-    fail "verify-release accepted a zip in build/verify through a linked build folder: $(cat "$work/linked.log")"
+if chosen check linked_build; then
+    linked="$work/linked"
+    git clone -q "$repository" "$linked/repository"
+    mkdir -p "$linked/build/verify"
+    ln -s "$linked/build" "$linked/repository/build"
+    cp "$release/unsigned/$name.zip" "$linked/build/verify/"
+    if "$linked/repository/scripts/verify-release" "$linked/repository/build/verify/$name.zip" >"$work/linked.log" 2>&1; then
+        fail "verify-release accepted a zip in build/verify through a linked build folder: $(cat "$work/linked.log")"
+    fi
+    grep -qF "which verify-release empties first; move it elsewhere" "$work/linked.log" &&
+        [ -f "$linked/build/verify/$name.zip" ] ||
+        fail "verify-release took a zip in build/verify through a linked build folder otherwise: $(cat "$work/linked.log")"
+    echo "verify-release: keeps a zip in build/verify through a linked build folder"
 fi
-grep -qF "which verify-release empties first; move it elsewhere" "$work/linked.log" &&
-    [ -f "$linked/build/verify/$name.zip" ] ||
-    fail "verify-release took a zip in build/verify through a linked build folder otherwise: $(cat "$work/linked.log")"
-echo "verify-release: keeps a zip in build/verify through a linked build folder"
+[ "$mode" = rows ] || [ -n "$found" ] || fail "verify-release.sh knows no $mode $selected"

@@ -104,9 +104,17 @@ first() {
     name=secstatus-$snapshot-win64
     zip="$repository/build/release/$name.zip"
     # The release checker, which scripts/sign builds when it is not there,
-    # and tests/verify-release.sh's forger: built once, before any release.
-    step "build the release checker" sh -c 'cd "$1" && cmake --preset checker &&
-                                            cmake --build --preset checker --target release-check forge' sh "$repository"
+    # and tests/verify-release.sh's forger: built once, before any release;
+    # the source's own build of them when it has one (scripts/test makes it
+    # first), since the repository holds the same files.
+    if [ -f "$source/build/checker/Makefile" ]; then
+        share_checker "$source" "$repository"
+        step "build the release checker" sh -c 'cd "$1" && cmake --build --preset checker --target release-check forge' \
+            sh "$repository"
+    else
+        step "build the release checker" sh -c 'cd "$1" && cmake --preset checker &&
+                                                cmake --build --preset checker --target release-check forge' sh "$repository"
+    fi
     step "make the release" "$repository/scripts/release"
     mkdir "$work/unsigned"
     cp "$zip" "$zip.sha256" "$work/unsigned/"

@@ -178,14 +178,19 @@ make_after() {
     append "$work/after/secstatus.exe"
     pack after
 }
-# The signature of another program, made with the release's key.
-make_foreign() {
-    unpack foreign unsigned
-    other="$work/foreign/other"
-    cp "$work/foreign/secstatus.exe" "$other.exe"
+# CASE/other-signed.exe: another program, a byte of the release's changed,
+# signed with the release's key; `other` names CASE/other.
+sign_another() { # CASE
+    unpack "$1" unsigned
+    other="$work/$1/other"
+    cp "$work/$1/secstatus.exe" "$other.exe"
     printf 'X' | dd of="$other.exe" bs=1 seek=1024 conv=notrunc 2>/dev/null
     osslsigncode sign -pkcs12 "$pki/signer.p12" -readpass "$pki/password" -h sha256 \
         -in "$other.exe" -out "$other-signed.exe" >/dev/null
+}
+# The signature of another program, made with the release's key.
+make_foreign() {
+    sign_another foreign
     osslsigncode extract-signature -pem -in "$other-signed.exe" -out "$other.pem" >/dev/null
     # It checks what it attached and fails, but writes the file.
     osslsigncode attach-signature -sigin "$other.pem" -in "$work/foreign/secstatus.exe" -out "$other-attached.exe" \
@@ -197,12 +202,7 @@ make_foreign() {
 # program's: no key needed, and only the signature's own cryptography
 # tells.
 make_patched() {
-    unpack patched unsigned
-    other="$work/patched/other"
-    cp "$work/patched/secstatus.exe" "$other.exe"
-    printf 'X' | dd of="$other.exe" bs=1 seek=1024 conv=notrunc 2>/dev/null
-    osslsigncode sign -pkcs12 "$pki/signer.p12" -readpass "$pki/password" -h sha256 \
-        -in "$other.exe" -out "$other-signed.exe" >/dev/null
+    sign_another patched
     "$forge" patch-digest "$other-signed.exe" "$work/patched/secstatus.exe" "$work/patched/forged.exe"
     mv "$work/patched/forged.exe" "$work/patched/secstatus.exe"
     pack patched

@@ -16,6 +16,9 @@
 #   beneath, for the key's own certificate whatever the chain's order, also
 #   with a password file written on Windows, with an empty password given
 #   either way, and with the files named from the folder it is started in;
+#   the token's release with each program the scripts start by name (git,
+#   openssl, osslsigncode, cmake, zip and the rest) wrapped to write down
+#   its environment, which must never hold the PIN;
 # - no zip, and a message that names the fault, for a tree that git's
 #   configuration or bits hide changes in or export otherwise, a tag at HEAD
 #   that is not the version's or not annotated, a version that the version
@@ -24,12 +27,15 @@
 #   file, a wrong password or PIN (not shown), an expired certificate, a
 #   PKCS#12 file without its intermediate, also with the intermediate given
 #   among the roots, one that carries another CA's root, a chain through an
-#   issuing CA for TLS alone, a TLS server's certificate, a timestamp server under no
-#   root given, a full TMPDIR, osslsigncode failing as a full disk makes it
+#   issuing CA for TLS alone, a TLS server's certificate, a timestamp server
+#   under no root given, a record the verifier would refuse, a full TMPDIR, osslsigncode failing as a full disk makes it
 #   fail, the project kept as a folder of a larger repository, and a release
 #   started while another runs in the clone (which still makes its zip);
-# - interrupted while a timestamp server is silent, an end at once, with no
-#   zip and nothing left running.
+# - interrupted by SIGINT to its process group, as Ctrl-C sends it, while a
+#   timestamp server is silent: an end within 5 s, with no zip, nothing of
+#   its session left running and no scratch folder left.
+# Rows that need root (another user, other systems, a full TMPDIR) are
+# reported skipped without it.
 # Each row is a test of its own (tests/CMakeLists.txt reads the list), so
 # that the rows run side by side; VERSION is the project's:
 #   release.sh rows VERSION                    the rows, KIND|TITLE a line

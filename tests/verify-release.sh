@@ -1,6 +1,7 @@
 #!/bin/sh
 # The reviewer's check, scripts/verify-release, against the release test's
-# zips and zips made here to fool it. It accepts the unsigned release and the
+# zips and zips made here to fool it. It accepts, with a key, CXXFLAGS and
+# ZIPOPT in the verifier's environment, the unsigned release and the
 # three signed ones (a PKCS#12 file, a token, a token without a public-key
 # object), naming the signer as the release named it, and with the root
 # given, the chains to it; the tagged release, and the snapshot of its commit
@@ -360,8 +361,10 @@ make_program() {
     pack program
 }
 
-# Each is refused, saying what is wrong; verify-release's folder then holds
-# no link and no file over the bound. A new case is a CASE|SAYING line below
+# Each is refused, saying what is wrong and showing no escape sequence;
+# verify-release's folder then holds no link and no file over the bound.
+# A row is the case, named for what its zip holds (its make_CASE says how it
+# is made), and what the refusal must say. A new case is a CASE|SAYING line below
 # and a make_CASE function above, which makes $work/CASE/$name.zip; its test,
 # `verify_release: refuse CASE`, is made when CMake next configures.
 while IFS='|' read -r case saying; do

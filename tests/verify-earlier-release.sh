@@ -31,6 +31,9 @@ export GIT_COMMITTER_NAME=secstatus GIT_COMMITTER_EMAIL=secstatus@example.org GI
 step "commit the earlier release's source" sh -c 'cd "$1" && git -c init.defaultBranch=main init -q &&
     git add -A && git commit -q -m "The earlier release"' sh "$repository"
 first=$(git -C "$repository" rev-parse HEAD)
+# The release checker the source's own build, when it has one (scripts/test
+# makes it first): the repository holds the same files.
+[ ! -f "$source/build/checker/Makefile" ] || share_checker "$source" "$repository"
 step "make the earlier release" "$repository/scripts/release"
 set -- "$repository"/build/windows/secstatus-*-win64.zip
 [ $# -eq 1 ] && [ -f "$1" ] || fail "the earlier release left no one zip in build/windows: $*"

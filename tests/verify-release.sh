@@ -216,11 +216,13 @@ make_second_signer() {
     mv "$work/second_signer/forged.exe" "$work/second_signer/secstatus.exe"
     pack second_signer
 }
-# The timestamp of the token release's signature on the PKCS#12 one's.
+# The PKCS#12 release's timestamp on another program's signature by the
+# same key. Not on another release's: RSA signs alike, so two releases made
+# within one second carry the very same signature value, for which the
+# timestamp is then genuine.
 make_moved_timestamp() {
-    unpack moved_timestamp pkcs12
-    "$forge" move-timestamp "$work/moved_timestamp/secstatus.exe" "$release/pkcs11/secstatus.exe" \
-        "$work/moved_timestamp/forged.exe"
+    sign_another moved_timestamp
+    "$forge" move-timestamp "$other-signed.exe" "$release/pkcs12/secstatus.exe" "$work/moved_timestamp/forged.exe"
     mv "$work/moved_timestamp/forged.exe" "$work/moved_timestamp/secstatus.exe"
     pack moved_timestamp
 }

@@ -581,8 +581,9 @@ beside_another() { # COMMAND...
 #   tagged FOLDER        a zip named for the version alone, whose version
 #                        strings name it alone, kept in WORK_DIR/tagged
 #   signed KIND          a signature as `signed` checks it, kept in WORK_DIR/KIND
-#   refused SAYING       a failure that says SAYING, shows no secret, and
-#                        leaves no zip or checksum
+#   refused SAYING       a failure that says SAYING before it builds,
+#                        shows no secret, and leaves no zip or checksum
+#   refused_built SAYING the same, once it has built the program
 #   interrupted -        a failure as `interrupted` makes and checks it,
 #                        leaving no zip or checksum
 # A new row is one `row` line below, its title new: its test, `release:
@@ -607,6 +608,10 @@ $folder"
 nothing_shipped() {
     ! grep -q -e 'pass phrase' -e 98765 "$log" || fail "the release $title showed the secret"
     [ ! -e "$zip" ] && [ ! -e "$zip.sha256" ] || fail "the release $title left $zip or its checksum"
+}
+# The programs that the row's releases built, in any of its clones.
+built() {
+    find "$here" -path '*/build/release/source/build/release/secstatus.exe'
 }
 # Run as `release.sh rows`, a row is listed; as `release.sh row ... TITLE`,
 # the row of that title alone is made.
@@ -641,10 +646,11 @@ row() { # KIND CASE NEEDS COMMAND...
         step "sign $title" "$@"
         signed "$needs"
         ;;
-    refused)
+    refused | refused_built)
         ! "$@" >"$log" 2>&1 || fail "the release $title was made: $(cat "$log")"
         grep -q -F -e "$needs" "$log" || fail "the release $title failed without saying \"$needs\": $(cat "$log")"
         nothing_shipped
+        [ "$kind" = refused_built ] || [ -z "$(built)" ] || fail "the release $title built $(built) before it refused"
         ;;
     interrupted)
         ! interrupted "$@" || fail "the release $title ended with status 0"
@@ -705,7 +711,7 @@ row refused "of a version of two numbers" "the version 1.1 in project() is not t
 row refused "of a version with a number over 65535" "the version 1.0.70000 in project() is not three numbers" \
     with_version 1.0.70000
 row refused "of a version of four numbers" "the version 2.0.0.1 in project() is not three numbers" with_version 2.0.0.1
-row refused "whose record the verifier would refuse, a line after its checksum" \
+row refused_built "whose record the verifier would refuse, a line after its checksum" \
     "verify-release would refuse what this release made, so nothing is put out: BUILD.txt" \
     in_tree "sed -i 's/^        echo \"    \\\$4\"\$/&; echo \"Approved.\"/' scripts/record.sh &&
              grep -q Approved scripts/record.sh && git commit -q -a -m 'A line after the checksum'" \
@@ -742,17 +748,17 @@ row refused "with a PKCS#12 file misnamed" "SECSTATUS_SIGN_PKCS12 names '$pki/si
 row refused "with a TLS server's key, the chain given intermediate first" \
     'secstatus test server" is not one for signing code' \
     with_token SECSTATUS_SIGN_CERTS="$pki/server-reversed.pem" SECSTATUS_SIGN_PASSWORD=4321 "$release"
-row refused "with a timestamp by a server under no root given" \
+row refused_built "with a timestamp by a server under no root given" \
     'its timestamp: the certificate "CN=secstatus test stranger": self-signed certificate' \
     with_pkcs12 SECSTATUS_SIGN_TIMESTAMP_URL="$stranger_url" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
 row refused "with a full TMPDIR" "sign: the scratch folder's file system is full: $here/full-tmp (TMPDIR) has 0 KiB free" \
     as_root "the release with a full TMPDIR, whose file system" with_pkcs12 SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" \
     unshare --mount --propagation private sh -c "$full_tmpdir" sh "$here/full-tmp" "$release"
-row refused "with osslsigncode ending with status 255 as it timestamps" "the timestamp server at $timestamp_url gave no timestamp" \
+row refused_built "with osslsigncode ending with status 255 as it timestamps" "the timestamp server at $timestamp_url gave no timestamp" \
     with_pkcs12 PATH="$failing:$PATH" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
 row refused "of the project kept as a folder of a larger repository" \
     "release: the project is a folder of the repository at $larger; a release is made from a repository of its own" in_larger
-row refused "started while another runs in the clone" "a release is running in this clone already" \
+row refused_built "started while another runs in the clone" "a release is running in this clone already" \
     beside_another "$again/scripts/release"
 row tagged "at the annotated tag v$version, of a commit of the same tree" "$tagged" at_tag "$tagged/scripts/release"
 row refused "with a PKCS#12 file that carries another CA's root, the organisation's named" \

@@ -474,6 +474,7 @@ if chosen check linked_build; then
     git clone -q "$repository" "$linked/repository"
     mkdir -p "$linked/build/verify"
     ln -s "$linked/build" "$linked/repository/build"
+    share_checker "$release/repository" "$linked/repository"
     cp "$release/unsigned/$name.zip" "$linked/build/verify/"
     if "$linked/repository/scripts/verify-release" "$linked/repository/build/verify/$name.zip" >"$work/linked.log" 2>&1; then
         fail "verify-release accepted a zip in build/verify through a linked build folder: $(cat "$work/linked.log")"

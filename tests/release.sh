@@ -300,7 +300,7 @@ failing="$here/failing"
 hold="$here/hold"
 release="$repository/scripts/release"
 
-# What a row starts from: its clones of the repository, its copy of the
+# What a row starts from: its clone of the repository, its copy of the
 # token, and its timestamp servers.
 prepare_row() {
     rm -rf "$here"
@@ -309,26 +309,50 @@ prepare_row() {
     zip="$repository/build/release/$name.zip"
     step "clone the repository" git clone -q "$work/repository" "$repository"
     git -C "$repository" branch -q release origin/release
-    step "clone the repository again" git clone -q "$work/repository" "$again"
-    step "clone the repository with core.autocrlf=true" git clone -q -c core.autocrlf=true "$work/repository" "$crlf"
-    # Another user's clone, in a folder of the system's: the test's folder
-    # may be one that only its owner can reach, as under /root.
+    share_checker "$work/repository" "$repository"
+    # Another user's clone goes in a folder of the system's: the test's
+    # folder may be one that only its owner can reach, as under /root.
     if [ "$(id -u)" -eq 0 ]; then
         others=$(mktemp -d)
         chmod 0755 "$others"
         other="$others/another user's"
-        step "clone the repository for nobody" git clone -q --no-hardlinks "$work/repository" "$other"
-        chown -R nobody "$other"
     fi
-    # A shallow clone, which only a URL makes; git decodes its % escapes.
-    step "clone the repository, shallow" \
-        git clone -q --depth 1 "file://$(printf '%s' "$repository" | sed 's/%/%25/g')" "$shallow"
-    step "clone the release branch" git clone -q -b release "$repository" "$tagged"
     stand_ins
-    share_checker "$work/repository" "$repository" "$again" "$crlf" "$shallow" "$tagged"
     cp -R "$pki/tokens" "$here/tokens"
     token "$here"
     servers_of_the_row
+}
+# The row's other clones, each made only for a row whose arguments name it.
+clones_named() { # ARGUMENT...
+    case "$*" in *"$again"*)
+        step "clone the repository again" git clone -q "$work/repository" "$again"
+        share_checker "$work/repository" "$again"
+        ;;
+    esac
+    case "$*" in *"$crlf"*)
+        step "clone the repository with core.autocrlf=true" git clone -q -c core.autocrlf=true "$work/repository" "$crlf"
+        share_checker "$work/repository" "$crlf"
+        ;;
+    esac
+    case "$*" in *"$other"*)
+        [ -z "$other" ] || {
+            step "clone the repository for nobody" git clone -q --no-hardlinks "$work/repository" "$other"
+            chown -R nobody "$other"
+        }
+        ;;
+    esac
+    # A shallow clone, which only a URL makes; git decodes its % escapes.
+    case "$*" in *"$shallow"*)
+        step "clone the repository, shallow" \
+            git clone -q --depth 1 "file://$(printf '%s' "$repository" | sed 's/%/%25/g')" "$shallow"
+        share_checker "$work/repository" "$shallow"
+        ;;
+    esac
+    case "$*" in *"$tagged"*)
+        step "clone the release branch" git clone -q -b release "$repository" "$tagged"
+        share_checker "$work/repository" "$tagged"
+        ;;
+    esac
 }
 
 # The timestamp servers, each on a port the system chooses, which socat
@@ -369,7 +393,7 @@ servers_of_the_row() {
 }
 
 # The files that stand in for another system's os-release, a full TMPDIR,
-# osslsigncode failing, a larger repository, and a release held part way.
+# osslsigncode failing, and a release held part way.
 stand_ins() {
     printf 'ID=ubuntu\nVERSION_ID="24.04"\nVERSION="24.04.1 LTS (Noble Numbat)"\n' >"$here/os-release-ubuntu"
     printf 'ID=debian\nPRETTY_NAME="Debian GNU/Linux trixie/sid"\nVERSION_CODENAME=trixie\n' >"$here/os-release-sid"
@@ -380,11 +404,6 @@ stand_ins() {
     printf '#!/bin/sh\n[ "$1" != add ] || { echo "Failed to write the file: No space left on device" >&2; exit 255; }\nexec %s "$@"\n' \
         "$(command -v osslsigncode)" >"$failing/osslsigncode"
     chmod +x "$failing/osslsigncode"
-    # The project as a folder of a larger repository.
-    mkdir -p "$larger/secstatus"
-    git -C "$repository" archive HEAD | tar -x -C "$larger/secstatus"
-    step "make the larger repository" sh -c 'cd "$1" && git -c init.defaultBranch=main init -q && git add -A &&
-                                             git commit -q -m "A larger repository"' sh "$larger"
     # A dpkg-query that holds a release at its first call, which comes well
     # past where a second starts, until it is told to go on.
     mkdir "$hold"
@@ -546,7 +565,12 @@ on_system() { # FILE COMMAND...
 # tmpfs, full, mounted on FOLDER in a mount namespace of its own.
 full_tmpdir='folder=$1 && shift && mount -t tmpfs -o size=64k tmpfs "$folder" &&
     { head -c 1048576 /dev/zero >"$folder/filler" 2>/dev/null || true; } && TMPDIR=$folder && export TMPDIR && exec "$@"'
+# The project as a folder of a larger repository, released there.
 in_larger() {
+    mkdir -p "$larger/secstatus"
+    git -C "$repository" archive HEAD | tar -x -C "$larger/secstatus"
+    step "make the larger repository" sh -c 'cd "$1" && git -c init.defaultBranch=main init -q && git add -A &&
+                                             git commit -q -m "A larger repository"' sh "$larger"
     status=0
     "$larger/secstatus/scripts/release" || status=$?
     ! ls "$larger/secstatus/build/release/"*.zip* >/dev/null 2>&1 || fail "the release $title left a zip or its checksum"
@@ -592,7 +616,9 @@ beside_another() { # COMMAND...
 # $repository (and $release in it, and a branch `release`), $again, $crlf,
 # $shallow, $tagged (a clone of branch `release`), $larger, $failing, $hold,
 # $shims, tokens and servers ($timestamp_url, $stranger_url, $silent_url);
-# $other is its own too. The keys in $pki and the first release in
+# $other is its own too. The clones $again, $crlf, $other, $shallow and
+# $tagged are made for a row whose command or NEEDS names them (clones_named),
+# $larger by in_larger. The keys in $pki and the first release in
 # $work/unsigned are only read; the tags a row makes are in its clones alone.
 # Each title once, since it names the row's test and, in a folder's name,
 # its folder; and none with a `;`, which would split the test's name in two.
@@ -626,6 +652,7 @@ row() { # KIND CASE NEEDS COMMAND...
     fi
     [ "$title" = "$selected" ] || return 0
     found=yes
+    clones_named "$needs" "$@"
     case $kind in
     same)
         step "make the release $title" "$@"

@@ -25,8 +25,9 @@ if(NOT EXISTS ${UCRT_SPECS})
     string(REPLACE "-lmsvcrt" "-lucrt" ucrt_specs "${compiler_specs}")
     file(WRITE ${UCRT_SPECS} "${ucrt_specs}")
 endif()
-# The flags reach the compiler through make and a shell, so the path is
-# double-quoted; what quotes do not protect stops here, not in the compiler.
+# The flags reach the compiler through the build tool and a shell, so the
+# path is double-quoted; what quotes do not protect stops here, not in the
+# compiler.
 string(REGEX MATCH "[\"$`]" unquotable "${UCRT_SPECS}")
 if(unquotable)
     message(FATAL_ERROR "The build folder ${CMAKE_BINARY_DIR} holds the character ${unquotable}, which the compiler's "

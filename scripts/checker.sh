@@ -12,7 +12,7 @@ build_checker() {
     (
         cd "$1" && exec 8<build/checker && flock 8 || exit 1
         {
-            [ -f build/checker/Makefile ] || env -i PATH=/usr/bin:/bin cmake --preset checker
+            [ -f build/checker/CMakeCache.txt ] || env -i PATH=/usr/bin:/bin cmake --preset checker
             env -i PATH=/usr/bin:/bin cmake --build --preset checker --target release-check
         } >build/checker/build.log 2>&1 || {
             tail -n 20 build/checker/build.log >&2

@@ -113,7 +113,7 @@ first() {
     # and tests/verify-release.sh's forger: built once, before any release;
     # the source's own build of them when it has one (scripts/test makes it
     # first), since the repository holds the same files.
-    if [ -f "$source/build/checker/Makefile" ]; then
+    if [ -f "$source/build/checker/CMakeCache.txt" ]; then
         share_checker "$source" "$repository"
         step "build the release checker" sh -c 'cd "$1" && cmake --build --preset checker --target release-check forge' \
             sh "$repository"

@@ -33,7 +33,7 @@ step "commit the earlier release's source" sh -c 'cd "$1" && git -c init.default
 first=$(git -C "$repository" rev-parse HEAD)
 # The release checker the source's own build, when it has one (scripts/test
 # makes it first): the repository holds the same files.
-[ ! -f "$source/build/checker/Makefile" ] || share_checker "$source" "$repository"
+[ ! -f "$source/build/checker/CMakeCache.txt" ] || share_checker "$source" "$repository"
 step "make the earlier release" "$repository/scripts/release"
 set -- "$repository"/build/windows/secstatus-*-win64.zip
 [ $# -eq 1 ] && [ -f "$1" ] || fail "the earlier release left no one zip in build/windows: $*"

@@ -369,11 +369,9 @@ serve() { # FOLDER LOG SOCAT_ARGUMENT...: starts a server, whose process is `pid
     servers="$servers $pid"
 }
 url() { # LOG PID: the server's URL, once it listens
-    port=""
-    until [ -n "$port" ]; do
+    until port=$(sed -n 's/.* listening on .*:\([0-9][0-9]*\)$/\1/p' "$1") && [ -n "$port" ]; do
         kill -0 "$2" 2>/dev/null || fail "socat ended: $(cat "$1")"
         sleep 0.05
-        port=$(sed -n 's/.* listening on .*:\([0-9][0-9]*\)$/\1/p' "$1")
     done
     echo "http://127.0.0.1:$port/"
 }

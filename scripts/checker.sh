@@ -12,12 +12,23 @@ build_checker() {
     (
         cd "$1" && exec 8<build/checker && flock 8 || exit 1
         {
-            [ -f build/checker/CMakeCache.txt ] || env -i PATH=/usr/bin:/bin cmake --preset checker
-            env -i PATH=/usr/bin:/bin cmake --build --preset checker --target release-check
+            checker_is_current || {
+                [ -f build/checker/CMakeCache.txt ] || env -i PATH=/usr/bin:/bin cmake --preset checker
+                env -i PATH=/usr/bin:/bin cmake --build --preset checker --target release-check
+            }
         } >build/checker/build.log 2>&1 || {
             tail -n 20 build/checker/build.log >&2
             exit 1
         }
     ) || return 1
     checker="$(cd "$1" && pwd -P)/build/checker/release-check"
+}
+# Whether build/checker/release-check is newer than every file of the
+# sources that its build folder was made from: make's own answer takes six
+# CMake processes, and a release asks up to three times.
+checker_is_current() {
+    source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' build/checker/CMakeCache.txt 2>/dev/null) &&
+        [ -n "$source" ] && [ -x build/checker/release-check ] &&
+        newer=$(find "$source/CMakeLists.txt" "$source/CMakePresets.json" "$source/checker" \
+            -newer build/checker/release-check -print -quit) && [ -z "$newer" ]
 }

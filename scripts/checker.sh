@@ -13,8 +13,10 @@ build_checker() {
         cd "$1" && exec 8<build/checker && flock 8 || exit 1
         {
             checker_is_current || {
+                : >build/checker/building
                 [ -f build/checker/CMakeCache.txt ] || env -i PATH=/usr/bin:/bin cmake --preset checker
-                env -i PATH=/usr/bin:/bin cmake --build --preset checker --target release-check
+                env -i PATH=/usr/bin:/bin cmake --build --preset checker --target release-check &&
+                    mv build/checker/building build/checker/built
             }
         } >build/checker/build.log 2>&1 || {
             tail -n 20 build/checker/build.log >&2
@@ -23,12 +25,17 @@ build_checker() {
     ) || return 1
     checker="$(cd "$1" && pwd -P)/build/checker/release-check"
 }
-# Whether build/checker/release-check is newer than every file of the
-# sources that its build folder was made from: make's own answer takes six
-# CMake processes, and a release asks up to three times.
+# Whether build/checker/release-check is current: no file of the sources
+# that its build folder was made from is newer than the start of the last
+# build here that ended well (build/checker/built). Not newer than the
+# program: a file saved while a build ran, after its object was compiled,
+# is older than the program linked after it, and a file that the program
+# does not depend on (CMakeLists.txt's version, a unit test) never makes
+# it newer. Make's own answer takes six CMake processes, and a release
+# asks up to three times.
 checker_is_current() {
     source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' build/checker/CMakeCache.txt 2>/dev/null) &&
-        [ -n "$source" ] && [ -x build/checker/release-check ] &&
+        [ -n "$source" ] && [ -x build/checker/release-check ] && [ -f build/checker/built ] &&
         newer=$(find "$source/CMakeLists.txt" "$source/CMakePresets.json" "$source/checker" \
-            -newer build/checker/release-check -print -quit) && [ -z "$newer" ]
+            -newer build/checker/built -print -quit) && [ -z "$newer" ]
 }

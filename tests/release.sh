@@ -567,8 +567,12 @@ full_tmpdir='folder=$1 && shift && mount -t tmpfs -o size=64k tmpfs "$folder" &&
 in_larger() {
     mkdir -p "$larger/secstatus"
     git -C "$repository" archive HEAD | tar -x -C "$larger/secstatus"
+    # Its log apart from the row's, which the release's refusal is going to.
+    row_log=$log
+    log="$here/larger.log"
     step "make the larger repository" sh -c 'cd "$1" && git -c init.defaultBranch=main init -q && git add -A &&
                                              git commit -q -m "A larger repository"' sh "$larger"
+    log=$row_log
     status=0
     "$larger/secstatus/scripts/release" || status=$?
     ! ls "$larger/secstatus/build/release/"*.zip* >/dev/null 2>&1 || fail "the release $title left a zip or its checksum"

@@ -323,36 +323,25 @@ prepare_row() {
     servers_of_the_row
 }
 # The row's other clones, each made only for a row whose arguments name it.
+# nobody's shares no checker: nobody cannot write the one that is shared.
 clones_named() { # ARGUMENT...
-    case "$*" in *"$again"*)
-        step "clone the repository again" git clone -q "$work/repository" "$again"
-        share_checker "$work/repository" "$again"
-        ;;
-    esac
-    case "$*" in *"$crlf"*)
-        step "clone the repository with core.autocrlf=true" git clone -q -c core.autocrlf=true "$work/repository" "$crlf"
-        share_checker "$work/repository" "$crlf"
-        ;;
-    esac
-    case "$*" in *"$other"*)
-        [ -z "$other" ] || {
-            step "clone the repository for nobody" git clone -q --no-hardlinks "$work/repository" "$other"
-            chown -R nobody "$other"
-        }
-        ;;
-    esac
+    named=$*
+    clone_if_named "$again" "again" "$work/repository"
+    clone_if_named "$crlf" "with core.autocrlf=true" -c core.autocrlf=true "$work/repository"
     # A shallow clone, which only a URL makes; git decodes its % escapes.
-    case "$*" in *"$shallow"*)
-        step "clone the repository, shallow" \
-            git clone -q --depth 1 "file://$(printf '%s' "$repository" | sed 's/%/%25/g')" "$shallow"
-        share_checker "$work/repository" "$shallow"
-        ;;
-    esac
-    case "$*" in *"$tagged"*)
-        step "clone the release branch" git clone -q -b release "$repository" "$tagged"
-        share_checker "$work/repository" "$tagged"
-        ;;
-    esac
+    clone_if_named "$shallow" "shallow" --depth 1 "file://$(printf '%s' "$repository" | sed 's/%/%25/g')"
+    clone_if_named "$tagged" "of the release branch" -b release "$repository"
+    for clone in "$again" "$crlf" "$shallow" "$tagged"; do
+        [ ! -d "$clone" ] || share_checker "$work/repository" "$clone"
+    done
+    [ -z "$other" ] || clone_if_named "$other" "for nobody" --no-hardlinks "$work/repository"
+    [ ! -d "$other" ] || chown -R nobody "$other"
+}
+clone_if_named() { # FOLDER WHAT CLONE_ARGUMENT...
+    case $named in *"$1"*) ;; *) return 0 ;; esac
+    folder=$1 what=$2
+    shift 2
+    step "clone the repository $what" git clone -q "$@" "$folder"
 }
 
 # The timestamp servers, each on a port the system chooses, which socat

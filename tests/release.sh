@@ -92,6 +92,11 @@ pki="$work/pki"
 export GIT_AUTHOR_NAME=secstatus GIT_AUTHOR_EMAIL=secstatus@example.org GIT_AUTHOR_DATE=@1765000000
 export GIT_COMMITTER_NAME=secstatus GIT_COMMITTER_EMAIL=secstatus@example.org GIT_COMMITTER_DATE=@1766000000
 
+# The snapshot that a release of COMMIT, the first of its history, is.
+snapshot_of() { # COMMIT
+    echo "$version-dev.1+g$(git -C "$repository" rev-parse "$1" | cut -c 1-12)"
+}
+
 # A repository of the source as it stands, history and build folders left
 # out, with one commit of fixed author and times: written before it was
 # committed, as after a rebase, so that only the commit's time can be the
@@ -106,21 +111,16 @@ first() {
                                                   git add -A && git commit -q -m "The source under test"' sh "$repository"
     # The commit has no tag, so its release is a snapshot: the version, the
     # number of commits in its history and its own first 12 hex digits.
-    snapshot=$version-dev.1+g$(git -C "$repository" rev-parse HEAD | cut -c 1-12)
+    snapshot=$(snapshot_of HEAD)
     name=secstatus-$snapshot-win64
     zip="$repository/build/release/$name.zip"
     # The release checker, which scripts/sign builds when it is not there,
     # and tests/verify-release.sh's forger: built once, before any release;
     # the source's own build of them when it has one (scripts/test makes it
     # first), since the repository holds the same files.
-    if [ -f "$source/build/checker/CMakeCache.txt" ]; then
-        share_checker "$source" "$repository"
-        step "build the release checker" sh -c 'cd "$1" && cmake --build --preset checker --target release-check forge' \
-            sh "$repository"
-    else
-        step "build the release checker" sh -c 'cd "$1" && cmake --preset checker &&
-                                                cmake --build --preset checker --target release-check forge' sh "$repository"
-    fi
+    [ ! -f "$source/build/checker/CMakeCache.txt" ] || share_checker "$source" "$repository"
+    step "build the release checker" sh -c 'cd "$1" && { [ -f build/checker/CMakeCache.txt ] || cmake --preset checker; } &&
+                                            cmake --build --preset checker --target release-check forge' sh "$repository"
     step "make the release" "$repository/scripts/release"
     mkdir "$work/unsigned"
     cp "$zip" "$zip.sha256" "$work/unsigned/"
@@ -285,7 +285,10 @@ EOF
 }
 
 # A row's own folder, named for its title.
-here="$work/rows/$(printf '%s' "$selected" | tr -c 'A-Za-z0-9' '_')"
+folder_of() { # TITLE
+    printf '%s' "$1" | tr -c 'A-Za-z0-9' '_'
+}
+here="$work/rows/$(folder_of "$selected")"
 log="$here/step.log"
 repository="$here/repository"
 zip=""
@@ -464,8 +467,7 @@ at_tag() { # COMMAND...
     tagged_commit=$(git -C "$repository" rev-parse release) &&
         "$tagged/scripts/release" &&
         rm -rf "$work/tagged-later" && mkdir "$work/tagged-later" &&
-        cp "$tagged/build/release/secstatus-$version-dev.1+g$(echo "$tagged_commit" | cut -c 1-12)-win64.zip" \
-            "$work/tagged-later/" &&
+        cp "$tagged/build/release/secstatus-$(snapshot_of "$tagged_commit")-win64.zip" "$work/tagged-later/" &&
         git -C "$repository" tag -a -m "secstatus $version" "v$version" "$tagged_commit" &&
         git -C "$tagged" fetch -q origin tag "v$version" &&
         "$@"
@@ -614,7 +616,7 @@ beside_another() { # COMMAND...
 # Each title once, since it names the row's test and, in a folder's name,
 # its folder; and none with a `;`, which would split the test's name in two.
 listed() { # KIND TITLE
-    folder=$(printf '%s' "$2" | tr -c 'A-Za-z0-9' '_')
+    folder=$(folder_of "$2")
     case $2 in *';'*) fail "the title \"$2\" holds a ';'" ;; esac
     ! printf '%s\n' "$titles" | grep -q -x -F -e "$folder" || fail "two rows are titled alike: \"$2\""
     titles="$titles

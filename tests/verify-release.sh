@@ -18,7 +18,7 @@
 #   verify-release.sh accept|refuse|check RELEASE_WORK_DIR WORK_DIR KIND|CASE|CHECK
 set -eu
 usage() {
-    echo "usage: verify-release.sh rows [VERSION] | accept|refuse|check RELEASE_WORK_DIR WORK_DIR KIND|CASE|CHECK" >&2
+    echo "usage: verify-release.sh rows | accept|refuse|check RELEASE_WORK_DIR WORK_DIR KIND|CASE|CHECK" >&2
     exit 2
 }
 mode=${1-}

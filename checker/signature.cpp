@@ -27,6 +27,7 @@
 #include "signature.h"
 
 #include "authenticode.h"
+#include "file.h"
 #include "name.h"
 #include "show.h"
 #include "trust.h"
@@ -42,22 +43,6 @@ std::string ChainLines(const char *title, STACK_OF(X509) * chain)
     for (int i = 0; i < sk_X509_num(chain); i++)
         lines += std::string(title) + ": " + ShowName(X509_get_subject_name(sk_X509_value(chain, i))) + "\n";
     return lines;
-}
-
-// The whole of PATH, if it holds at most LIMIT bytes.
-bool ReadFile(const char *path, size_t limit, std::string *bytes)
-{
-    const std::unique_ptr<FILE, Freer<std::fclose>> file(std::fopen(path, "rb"));
-    if (!file)
-        return false;
-    char buffer[65536];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-        bytes->append(buffer, got);
-        if (bytes->size() > limit)
-            return false;
-    }
-    return !std::ferror(file.get());
 }
 
 bool WriteFile(const char *path, const std::string &bytes)
@@ -145,8 +130,13 @@ int SignatureCommand(int argc, char **argv)
     }
     std::string file;
     // A signed release is some 30 KiB; a file beyond this is no release.
-    if (!ReadFile(argv[at], 64 << 20, &file)) {
-        std::fprintf(stderr, "%s: cannot be read, or is over 64 MiB\n", label.c_str());
+    bool over = false;
+    if (!ReadBounded(argv[at], 64 << 20, &file, &over, &why)) {
+        std::fprintf(stderr, "%s: %s\n", label.c_str(), why.c_str());
+        return kRefused;
+    }
+    if (over) {
+        std::fprintf(stderr, "%s: is over 64 MiB\n", label.c_str());
         return kRefused;
     }
     std::string report;

@@ -1,5 +1,6 @@
 #include "zip_check.h"
 
+#include "file.h"
 #include "show.h"
 
 #include <zip.h>
@@ -23,15 +24,6 @@ struct ZipFileClose {
 };
 using Zip = std::unique_ptr<zip_t, ZipDiscard>;
 using ZipFile = std::unique_ptr<zip_file_t, ZipFileClose>;
-
-struct Descriptor {
-    int fd;
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            close(fd);
-    }
-};
 
 std::string ReleaseNames()
 {
@@ -186,35 +178,6 @@ bool Unpack(zip_t *zip, zip_uint64_t index, uint64_t size, std::string *bytes, s
     if (bytes->size() != size)
         return false;
     refusal->clear();
-    return true;
-}
-
-// At most BOUND bytes of the regular file PATH; OVER when it holds more.
-// Opened without waiting, which a named pipe or a device would make it do.
-bool ReadBounded(const char *path, uint64_t bound, std::string *bytes, bool *over, std::string *refusal)
-{
-    const Descriptor file{open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
-    struct stat about;
-    if (file.fd < 0 || fstat(file.fd, &about) != 0 || !S_ISREG(about.st_mode)) {
-        *refusal = ShowText(path) + " is not a file that can be read";
-        return false;
-    }
-    *over = static_cast<uint64_t>(about.st_size) > bound;
-    bytes->clear();
-    char buffer[65536];
-    while (!*over) {
-        const ssize_t got = read(file.fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            *refusal = "cannot read " + ShowText(path) + ": " + std::strerror(errno);
-            return false;
-        }
-        if (got == 0)
-            break;
-        bytes->append(buffer, static_cast<size_t>(got));
-        *over = bytes->size() > bound;
-    }
     return true;
 }
 

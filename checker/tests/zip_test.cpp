@@ -1,4 +1,5 @@
 #include "zip_check.h"
+#include "signature.h"
 
 #include <gtest/gtest.h>
 
@@ -271,18 +272,23 @@ TEST(ZipCommand, WritesNoFileThroughALink)
     EXPECT_EQ(rmdir(folder), 0);
 }
 
-// A named pipe is refused at once, not waited on for a writer.
-TEST(ZipCommand, RefusesAPipe)
+// A named pipe is refused at once, not waited on for a writer, by each
+// command that reads a file from outside.
+TEST(ReadBounded, RefusesAPipe)
 {
     char folder[] = "/tmp/zip_test.XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     std::string pipe = std::string(folder) + "/release.zip";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
     std::string out = folder;
-    char *argv[] = {pipe.data(), out.data()};
+    char *zip_argv[] = {pipe.data(), out.data()};
     testing::internal::CaptureStderr();
-    EXPECT_EQ(ZipCommand(2, argv), 1);
+    EXPECT_EQ(ZipCommand(2, zip_argv), 1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), pipe + " is not a file that can be read\n");
+    char *signature_argv[] = {pipe.data()};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(SignatureCommand(1, signature_argv), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "the program: " + pipe + " is not a file that can be read\n");
     EXPECT_EQ(remove(pipe.c_str()), 0);
     EXPECT_EQ(rmdir(folder), 0);
 }

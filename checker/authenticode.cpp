@@ -120,11 +120,11 @@ bool OnlyTheChain(STACK_OF(X509) * certificates, X509 *signer, const std::string
     std::vector<bool> on_chain(count);
     for (int i = 0; i < count; i++) {
         if (Duplicated(certificates, i))
-            return Fail(why, what + " carries the certificate \"" +
-                                 ShowName(X509_get_subject_name(sk_X509_value(certificates, i))) + "\" twice");
+            return Fail(why,
+                        what + " carries the certificate " + QuotedName(sk_X509_value(certificates, i)) + " twice");
         if (const std::string weakness = Weakness(sk_X509_value(certificates, i)); !weakness.empty())
-            return Fail(why, what + " carries the certificate \"" +
-                                 ShowName(X509_get_subject_name(sk_X509_value(certificates, i))) + "\", " + weakness);
+            return Fail(why, what + " carries the certificate " + QuotedName(sk_X509_value(certificates, i)) + ", " +
+                                 weakness);
         on_chain[i] = sk_X509_value(certificates, i) == signer;
     }
     for (X509 *below = signer; !X509_self_signed(below, 0);) {
@@ -144,8 +144,8 @@ bool OnlyTheChain(STACK_OF(X509) * certificates, X509 *signer, const std::string
     }
     for (int i = 0; i < count; i++) {
         if (!on_chain[i])
-            return Fail(why, what + " carries a certificate that is not on its signer's chain: \"" +
-                                 ShowName(X509_get_subject_name(sk_X509_value(certificates, i))) + "\"");
+            return Fail(why, what + " carries a certificate that is not on its signer's chain: " +
+                                 QuotedName(sk_X509_value(certificates, i)));
     }
     return true;
 }
@@ -205,8 +205,7 @@ bool CheckSignedData(PKCS7 *pkcs7, const char *content_type, std::string_view co
         return Fail(why, what + " uses a scheme other than RSA PKCS#1 v1.5 or ECDSA with its digest (" +
                              Oid(info->digest_enc_alg->algorithm) + ")");
     if (!SignedByKey(info, X509_get0_pubkey(*signer), md))
-        return Fail(why, what + " was not made by the key of the certificate it names, \"" +
-                             ShowName(X509_get_subject_name(*signer)) + "\"");
+        return Fail(why, what + " was not made by the key of the certificate it names, " + QuotedName(*signer));
     return OnlyTheChain(data->cert, *signer, what, why);
 }
 

@@ -40,11 +40,6 @@ bool Fail(std::string *why, const std::string &what)
     return false;
 }
 
-std::string Quoted(X509 *certificate)
-{
-    return "the certificate \"" + ShowName(X509_get_subject_name(certificate)) + "\"";
-}
-
 bool Among(X509 *certificate, STACK_OF(X509) * certificates)
 {
     for (int i = 0; i < sk_X509_num(certificates); i++) {
@@ -102,16 +97,16 @@ bool CheckKeyChain(EVP_PKEY *key, STACK_OF(X509) * given, STACK_OF(X509) * named
             return Fail(why, "out of memory");
     }
     if (sk_X509_num(roots->get()) == 0)
-        return Fail(why, Quoted(signer) + " has no root to verify against: " + labels.certificates +
-                             " holds none, and no roots are named");
+        return Fail(why, "the certificate " + QuotedName(signer) + " has no root to verify against: " +
+                             labels.certificates + " holds none, and no roots are named");
     Certificates verified;
     if (!VerifyChain(signer, given, roots->get(), now, NID_code_sign, &verified, why))
         return Fail(why, *why + " (the chain from " + labels.certificates +
                              "; the roots: " + (named ? labels.roots : "the self-signed certificates there") + ")");
     for (int i = 0; i < sk_X509_num(given); i++) {
         if (!Among(sk_X509_value(given, i), verified.get()))
-            return Fail(why, Quoted(sk_X509_value(given, i)) + " in " + labels.certificates +
-                                 " is not on the chain of " + Quoted(signer));
+            return Fail(why, "the certificate " + QuotedName(sk_X509_value(given, i)) + " in " + labels.certificates +
+                                 " is not on the chain of the certificate " + QuotedName(signer));
     }
     chain->reset(sk_X509_new_null());
     *report = "signer: " + ShowName(X509_get_subject_name(signer)) + "\n";

@@ -39,7 +39,7 @@ std::string ShowValue(const ASN1_STRING *value)
     OPENSSL_free(utf8);
     std::string escaped;
     for (const char c : shown) {
-        if (c == ',' || c == '+' || c == '=' || (c == '#' && escaped.empty()))
+        if (c == ',' || c == '+' || c == '=' || c == '"' || (c == '#' && escaped.empty()))
             escaped += '\\';
         escaped += c;
     }
@@ -79,4 +79,9 @@ std::string ShowName(const X509_NAME *name)
         shown += ShowType(X509_NAME_ENTRY_get_object(entry)) + "=" + ShowValue(X509_NAME_ENTRY_get_data(entry));
     }
     return shown.empty() ? "(no name)" : shown;
+}
+
+std::string QuotedName(const X509 *certificate)
+{
+    return "\"" + ShowName(X509_get_subject_name(certificate)) + "\"";
 }

@@ -16,11 +16,6 @@ bool Fail(std::string *why, const std::string &what)
     return false;
 }
 
-std::string Quoted(X509 *certificate)
-{
-    return "the certificate \"" + ShowName(X509_get_subject_name(certificate)) + "\"";
-}
-
 // Whether CERTIFICATE may serve PURPOSE: one that names no extended key
 // usage serves every purpose, as Windows takes it. *named lists those it
 // names.
@@ -102,8 +97,7 @@ bool ReadRoots(const char *path, const std::string &label, Certificates *roots, 
     for (int i = 0; i < sk_X509_num(roots->get()); i++) {
         X509 *root = sk_X509_value(roots->get(), i);
         if (X509_self_signed(root, 1) != 1)
-            return Fail(why, label + " holds certificates that are no roots: \"" +
-                                 ShowName(X509_get_subject_name(root)) + "\"");
+            return Fail(why, label + " holds certificates that are no roots: " + QuotedName(root));
     }
     return true;
 }
@@ -124,21 +118,21 @@ bool VerifyChain(X509 *leaf, STACK_OF(X509) * untrusted, STACK_OF(X509) * roots,
     X509_VERIFY_PARAM_set_time(X509_STORE_CTX_get0_param(context.get()), when);
     if (X509_verify_cert(context.get()) != 1) {
         X509 *at = X509_STORE_CTX_get_current_cert(context.get());
-        return Fail(why, Quoted(at ? at : leaf) + ": " +
+        return Fail(why, "the certificate " + QuotedName(at ? at : leaf) + ": " +
                              X509_verify_cert_error_string(X509_STORE_CTX_get_error(context.get())));
     }
     chain->reset(X509_STORE_CTX_get1_chain(context.get()));
     // RFC 3161 has a time stamping authority's certificate name that
     // purpose, as Windows does; elsewhere naming none serves every purpose.
     if (purpose == NID_time_stamp && X509_get_ext_by_NID(leaf, NID_ext_key_usage, -1) < 0)
-        return Fail(why, Quoted(leaf) + " is not one for time stamping: it names no purposes");
+        return Fail(why, "the certificate " + QuotedName(leaf) + " is not one for time stamping: it names no purposes");
     for (int i = 0; i < sk_X509_num(chain->get()); i++) {
         X509 *link = sk_X509_value(chain->get(), i);
         if (const std::string weakness = Weakness(link); !weakness.empty())
-            return Fail(why, Quoted(link) + ", " + weakness);
+            return Fail(why, "the certificate " + QuotedName(link) + ", " + weakness);
         std::string named;
         if (!Serves(link, purpose, &named))
-            return Fail(why, Quoted(link) + " is not one for " +
+            return Fail(why, "the certificate " + QuotedName(link) + " is not one for " +
                                  (purpose == NID_code_sign ? "signing code" : "time stamping") + ": its purposes are " +
                                  named);
     }

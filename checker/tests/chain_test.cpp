@@ -241,6 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Named{"MultiValued", {{"CN", "a"}, {"+O", "b"}}, "CN=a+O=b"},
                     Named{"BackslashBeforeAComma", {{"CN", "a\\, O=b"}}, "CN=a\\\\\\, O\\=b"},
                     Named{"LeadingHash", {{"CN", "#41"}}, "CN=\\#41"},
+                    Named{"QuoteInAValue", {{"CN", "a\", O=b"}}, "CN=a\\\"\\, O\\=b"},
                     Named{"TrailingSpace", {{"CN", "a "}}, "CN=a\\ "},
                     Named{"TrailingSpaceInAnRdn", {{"CN", "a "}, {"O", "b"}}, "CN=a\\ , O=b"},
                     Named{"UnknownType", {{"1.2.3.4", "x"}}, "1.2.3.4=x"},

@@ -312,11 +312,6 @@ std::string Encoded(PKCS7 *pkcs7)
     return encoded;
 }
 
-std::string Attach(std::string program, PKCS7 *signature, size_t extra, char padding)
-{
-    return AttachDer(std::move(program), Encoded(signature), extra, padding);
-}
-
 std::string AttachDer(std::string program, const std::string &der, size_t extra, char padding)
 {
     const std::string certificate = der + std::string((8 - der.size() % 8) % 8 + extra, padding);
@@ -347,7 +342,7 @@ std::string Lengthened(std::string_view der, const std::string &element)
 
 std::string SignedProgram(const Recipe &recipe)
 {
-    std::string program = Program(0x20B, recipe.filler);
+    std::string program = Program();
     if (recipe.prepare)
         recipe.prepare(&program);
     const Pkcs7 signature = Sign(recipe.signed_filler ? Program(0x20B, recipe.signed_filler) : program, recipe);

@@ -51,7 +51,6 @@ struct Recipe {
     const EVP_MD *md = EVP_sha256(); // the file's digest, and the signer's unless signer_md
     const EVP_MD *signer_md = nullptr;
     bool timestamp = false;
-    char filler = 'A';        // the program's code
     char signed_filler = 0;   // the code of the program signed, when another
     size_t extra_padding = 0; // bytes after the signature, past its 8-byte alignment
     char padding = 0;
@@ -73,9 +72,8 @@ Pkcs7 Timestamp(std::string_view value, const EVP_MD *md = EVP_sha256());
 // TOKEN as the one unsigned attribute of SIGNATURE's signer.
 void AddTimestamp(PKCS7 *signature, PKCS7 *token);
 void AddUnsignedAttribute(PKCS7 *signature, const char *oid, const std::string &der);
-// PROGRAM with SIGNATURE in its certificate table, padded to 8 bytes and
-// EXTRA more with PADDING.
-std::string Attach(std::string program, PKCS7 *signature, size_t extra = 0, char padding = 0);
+// PROGRAM with the signature DER in its certificate table, padded to 8
+// bytes and EXTRA more with PADDING.
 std::string AttachDer(std::string program, const std::string &der, size_t extra = 0, char padding = 0);
 // DER with ELEMENT, wherever it stands, given a length in a needless long
 // form (BER, not DER), each length around it mended.

@@ -42,6 +42,15 @@ std::string With(void (*change)(Recipe *))
     return SignedProgram(recipe);
 }
 
+// A program signed by SIGNER, with ISSUER's certificate for its chain.
+std::string SignedBy(const Issued &signer, const Issued &issuer = ThePki().intermediate)
+{
+    Recipe recipe;
+    recipe.signer = &signer;
+    recipe.certificates = {&signer, &issuer};
+    return SignedProgram(recipe);
+}
+
 void Timestamped(Recipe *recipe)
 {
     recipe->timestamp = true;
@@ -295,24 +304,10 @@ const Case cases[] = {
          });
      },
      nullptr, kRefused, "its timestamp is not in DER"},
-    {"WeakSignerKey",
-     [] {
-         return With([](Recipe *recipe) {
-             recipe->signer = &ThePki().weak_signer;
-             recipe->certificates = {&ThePki().weak_signer, &ThePki().intermediate};
-         });
-     },
-     nullptr, kRefused,
+    {"WeakSignerKey", [] { return SignedBy(ThePki().weak_signer); }, nullptr, kRefused,
      "its signature carries the certificate \"CN=secstatus test weak signer\", whose key is neither RSA of 2048 bits "
      "or more nor EC on P-256, P-384 or P-521"},
-    {"Sha1SignedCertificate",
-     [] {
-         return With([](Recipe *recipe) {
-             recipe->signer = &ThePki().sha1_signer;
-             recipe->certificates = {&ThePki().sha1_signer, &ThePki().intermediate};
-         });
-     },
-     nullptr, kRefused,
+    {"Sha1SignedCertificate", [] { return SignedBy(ThePki().sha1_signer); }, nullptr, kRefused,
      "its signature carries the certificate \"CN=secstatus test SHA-1 signer\", signed with a digest weaker than "
      "SHA-256"},
     {"RsaPssSigner", [] { return With([](Recipe *recipe) { recipe->change = SignedWithPss; }); }, nullptr, kRefused,
@@ -539,14 +534,8 @@ const Case cases[] = {
      nullptr, kRefused, "its timestamp's imprint uses a digest weaker than SHA-256 (1.3.14.3.2.26)"},
     {"WrongRoot", [] { return With(Timestamped); }, &ThePki().other_root, kRefused,
      "the certificate \"CN=secstatus test intermediate\": unable to get local issuer certificate"},
-    {"IntermediateForTlsAlone",
-     [] {
-         return With([](Recipe *recipe) {
-             recipe->signer = &ThePki().tls_signer;
-             recipe->certificates = {&ThePki().tls_signer, &ThePki().tls_intermediate};
-         });
-     },
-     &ThePki().root, kRefused,
+    {"IntermediateForTlsAlone", [] { return SignedBy(ThePki().tls_signer, ThePki().tls_intermediate); }, &ThePki().root,
+     kRefused,
      "the certificate \"CN=secstatus test TLS intermediate\" is not one for signing code: its purposes are TLS Web "
      "Server Authentication, TLS Web Client Authentication"},
     {"TimestampAuthorityOfNoPurpose",
@@ -554,22 +543,10 @@ const Case cases[] = {
      kRefused,
      "its timestamp: the certificate \"CN=secstatus test timestamp\" is not one for time stamping: it names no "
      "purposes"},
-    {"IntermediateNoCA",
-     [] {
-         return With([](Recipe *recipe) {
-             recipe->signer = &ThePki().bare_signer;
-             recipe->certificates = {&ThePki().bare_signer, &ThePki().bare_intermediate};
-         });
-     },
-     &ThePki().root, kRefused, "the certificate \"CN=secstatus test bare intermediate\": invalid CA certificate"},
-    {"Expired",
-     [] {
-         return With([](Recipe *recipe) {
-             recipe->signer = &ThePki().expired;
-             recipe->certificates = {&ThePki().expired, &ThePki().intermediate};
-         });
-     },
-     &ThePki().root, kRefused, "the certificate \"CN=secstatus test expired\": certificate has expired"},
+    {"IntermediateNoCA", [] { return SignedBy(ThePki().bare_signer, ThePki().bare_intermediate); }, &ThePki().root,
+     kRefused, "the certificate \"CN=secstatus test bare intermediate\": invalid CA certificate"},
+    {"Expired", [] { return SignedBy(ThePki().expired); }, &ThePki().root, kRefused,
+     "the certificate \"CN=secstatus test expired\": certificate has expired"},
 };
 
 void PrintTo(const Case &row, std::ostream *out)

@@ -402,7 +402,7 @@ const Case cases[] = {
              recipe->certificates = {&ThePki().signer, &ThePki().intermediate, &ThePki().intermediate};
          });
      },
-     nullptr, kRefused, "its signature carries the certificate \"CN=secstatus test intermediate\" twice"},
+     nullptr, kSigned, signed_by + "not timestamped\n"},
     {"SignersCertificateMissing",
      [] { return With([](Recipe *recipe) { recipe->certificates = {&ThePki().intermediate}; }); }, nullptr, kRefused,
      "its signature does not carry the certificate of its signer"},

@@ -80,12 +80,15 @@ std::string Encoded(const X509_NAME *name)
     return length > 0 ? std::string(reinterpret_cast<char *>(der), length) : "";
 }
 
-// How CMS reads DER, in CMS's form (see cms_form.h), into *cms.
-enum class Read { kSignedData, kUnreadable, kNotSignedData, kNotDer };
+// How CMS reads DER, in CMS's form (see cms_form.h), into *cms. Too many
+// certificates are refused before CMS reads them, each at some cost.
+enum class Read { kSignedData, kUnreadable, kNotSignedData, kNotDer, kTooMany };
 
 Read ReadSignedData(std::string_view der, Cms *cms, CmsForm *form)
 {
-    const bool formed = ReadCmsForm(der, form);
+    const bool formed = ReadCmsForm(der, kMostCertificates, form);
+    if (formed && form->certificates > static_cast<size_t>(kMostCertificates))
+        return Read::kTooMany;
     const std::string_view bytes = formed ? std::string_view(form->der) : der;
     const unsigned char *at = reinterpret_cast<const unsigned char *>(bytes.data());
     cms->reset(d2i_CMS_ContentInfo(nullptr, &at, static_cast<long>(bytes.size())));
@@ -104,6 +107,12 @@ Read ReadSignedData(std::string_view der, Cms *cms, CmsForm *form)
     if (!formed || length <= 0 || std::string_view(reinterpret_cast<char *>(encoded), length) != bytes)
         return Read::kNotDer;
     return Read::kSignedData;
+}
+
+std::string TooMany(const std::string &what, const CmsForm &form)
+{
+    return what + " carries " + std::to_string(form.certificates) + " certificates, more than the " +
+           std::to_string(kMostCertificates) + " this check takes";
 }
 
 // The one value of the signed attribute TYPE, which must be there once.
@@ -288,9 +297,6 @@ bool CheckSignedData(CMS_ContentInfo *cms, const CmsForm &form, const char *cont
                     what + " has " + std::to_string(std::max(0, sk_CMS_SignerInfo_num(infos))) + " signers, not one");
     if (form.revocation)
         return Fail(why, what + " carries revocation lists, which its signer did not sign");
-    if (form.certificates > static_cast<size_t>(kMostCertificates))
-        return Fail(why, what + " carries " + std::to_string(form.certificates) + " certificates, more than the " +
-                             std::to_string(kMostCertificates) + " this check takes");
     CMS_SignerInfo *info = sk_CMS_SignerInfo_value(infos, 0);
     if (!ListedDigests(form, DigestAlgorithm(info), false, what, why))
         return false;
@@ -403,6 +409,8 @@ bool CheckTimestamp(Signature *signature, std::string *why)
         break;
     case Read::kNotDer:
         return Fail(why, "its timestamp is not in DER");
+    case Read::kTooMany:
+        return Fail(why, TooMany("its timestamp", form));
     default:
         return Fail(why, "its timestamp is not one RFC 3161 token");
     }
@@ -440,10 +448,12 @@ bool CheckSignature(std::string_view file, const PeFile &pe, Signature *signatur
     switch (ReadSignedData(pe.signature, &signature->cms, &form)) {
     case Read::kSignedData:
         break;
-    case Read::kNotSignedData:
-        return Fail(why, "its signature is not a PKCS#7 SignedData");
-    default:
+    case Read::kNotDer:
         return Fail(why, "its signature is not a PKCS#7 structure in DER");
+    case Read::kTooMany:
+        return Fail(why, TooMany("its signature", form));
+    default:
+        return Fail(why, "its signature is not a PKCS#7 SignedData");
     }
     if (sk_CMS_SignerInfo_num(CMS_get0_SignerInfos(signature->cms.get())) == 1 &&
         !NoFormRefused(SignerOf(signature->cms.get()), why))

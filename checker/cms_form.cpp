@@ -28,14 +28,12 @@ std::string SetOf(unsigned char tag, std::vector<std::string> elements)
     return WriteDer(tag, content);
 }
 
-// ELEMENT, a SET OF of *count elements, its elements sorted.
-bool Sorted(const Der &element, std::string *out, size_t *count = nullptr)
+// ELEMENT, a SET OF, its elements sorted.
+bool Sorted(const Der &element, std::string *out)
 {
     std::vector<Der> parts;
     if (!ReadElements(element.content, &parts))
         return false;
-    if (count)
-        *count = parts.size();
     std::vector<std::string> wholes;
     for (const Der &part : parts)
         wholes.emplace_back(part.whole);
@@ -81,7 +79,7 @@ bool ContentInForm(const Der &encapsulated, std::string *out, bool *bare)
 
 } // namespace
 
-bool ReadCmsForm(std::string_view der, CmsForm *form)
+bool ReadCmsForm(std::string_view der, size_t most_certificates, CmsForm *form)
 {
     Der info, zero;
     std::vector<Der> head, parts;
@@ -100,8 +98,18 @@ bool ReadCmsForm(std::string_view der, CmsForm *form)
     for (size_t i = 3; i < parts.size(); i++) {
         const bool last = i + 1 == parts.size();
         written = std::string(parts[i].whole);
-        if (parts[i].tag == 0xA0 && !Sorted(parts[i], &written, &made.certificates))
-            return false;
+        if (parts[i].tag == 0xA0) {
+            std::vector<Der> carried;
+            if (!ReadElements(parts[i].content, &carried))
+                return false;
+            made.certificates = carried.size();
+            if (made.certificates > most_certificates) {
+                *form = std::move(made);
+                return true;
+            }
+            if (!Sorted(parts[i], &written))
+                return false;
+        }
         made.revocation = made.revocation || parts[i].tag == 0xA1;
         if (parts[i].tag == 0xA1 && !Sorted(parts[i], &written))
             return false;

@@ -20,8 +20,9 @@ struct CmsForm {
 };
 
 // DER as a ContentInfo of a SignedData, its content wrapped in an OCTET
-// STRING if it stood bare, those SETs in DER's order. False, with
-// FORM untouched, when DER is not one in definite, minimal lengths.
-bool ReadCmsForm(std::string_view der, CmsForm *form);
+// STRING if it stood bare, those SETs in DER's order; past
+// MOST_CERTIFICATES it stops, with those counted and der empty. False,
+// with FORM untouched, when DER is not one in definite, minimal lengths.
+bool ReadCmsForm(std::string_view der, size_t most_certificates, CmsForm *form);
 
 #endif

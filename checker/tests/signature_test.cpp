@@ -1,5 +1,6 @@
 #include "builder.h"
 #include "authenticode.h"
+#include "cms_form.h"
 #include "signature.h"
 
 #include <gtest/gtest.h>
@@ -788,6 +789,30 @@ const Case cases[] = {
          });
      },
      nullptr, kRefused, "its signature does not carry the certificate of its signer"},
+    {"ContentInAnOctetString",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->recode = [](std::string *der) {
+                 CmsForm form;
+                 ASSERT_TRUE(ReadCmsForm(*der, kMostCertificates, &form) && form.bare_content);
+                 *der = form.der;
+             };
+         });
+     },
+     nullptr, kRefused, "its signature's content is not an Authenticode SpcIndirectDataContent of a program"},
+    {"TokenCertificatesBeyondTheBound",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->timestamp = true;
+             recipe->token_recode = [](std::string *der) {
+                 for (int i = 0; i < kMostCertificates; i++)
+                     *der = WithCarried(*der, AttributeCertificate());
+             };
+         });
+     },
+     nullptr, kRefused,
+     "its timestamp carries " + std::to_string(kMostCertificates + 1) + " certificates, more than the " +
+         std::to_string(kMostCertificates) + " this check takes"},
     {"CertificatesAtTheBound", [] { return SignedUnderTheLongChain(nullptr); }, nullptr, kSigned,
      "made for this file, with SHA256 digests\nby CN=secstatus test signer, O=secstatus\n"
      "issued by CN=secstatus test link " +

@@ -64,18 +64,11 @@ std::string Digest(const EVP_MD *md, std::string_view data)
     return std::string(reinterpret_cast<char *>(digest), size);
 }
 
-std::string Encoded(const X509 *certificate)
+// OBJECT's DER by ENCODE, OpenSSL's i2d_ of its type; "" if it has none.
+template <class T, class Object> std::string Encoded(int (*encode)(const T *, unsigned char **), Object *object)
 {
     unsigned char *der = nullptr;
-    const int length = i2d_X509(certificate, &der);
-    const std::unique_ptr<unsigned char, BytesFreer> owned(der);
-    return length > 0 ? std::string(reinterpret_cast<char *>(der), length) : "";
-}
-
-std::string Encoded(const X509_NAME *name)
-{
-    unsigned char *der = nullptr;
-    const int length = i2d_X509_NAME(name, &der);
+    const int length = encode(object, &der);
     const std::unique_ptr<unsigned char, BytesFreer> owned(der);
     return length > 0 ? std::string(reinterpret_cast<char *>(der), length) : "";
 }
@@ -101,10 +94,8 @@ Read ReadSignedData(std::string_view der, Cms *cms, CmsForm *form)
     // attributes encoded anew, so an encoding of its own of the attributes
     // the signer signed would pass here and fail where the bytes themselves
     // are hashed.
-    unsigned char *encoded = nullptr;
-    const int length = i2d_CMS_ContentInfo(cms->get(), &encoded);
-    const std::unique_ptr<unsigned char, BytesFreer> owned(encoded);
-    if (!formed || length <= 0 || std::string_view(reinterpret_cast<char *>(encoded), length) != bytes)
+    const std::string encoded = Encoded(i2d_CMS_ContentInfo, cms->get());
+    if (!formed || encoded.empty() || encoded != bytes)
         return Read::kNotDer;
     return Read::kSignedData;
 }
@@ -163,12 +154,10 @@ bool SignedByKey(CMS_SignerInfo *info, EVP_PKEY *key, const EVP_MD *md)
         return false;
     std::string attributes;
     for (int i = 0; i < CMS_signed_get_attr_count(info); i++) {
-        unsigned char *der = nullptr;
-        const int length = i2d_X509_ATTRIBUTE(CMS_signed_get_attr(info, i), &der);
-        const std::unique_ptr<unsigned char, BytesFreer> owned(der);
-        if (length <= 0)
+        const std::string attribute = Encoded(i2d_X509_ATTRIBUTE, CMS_signed_get_attr(info, i));
+        if (attribute.empty())
             return false;
-        attributes.append(reinterpret_cast<char *>(der), length);
+        attributes += attribute;
     }
     const std::string set = WriteDer(0x31, attributes);
     const ASN1_OCTET_STRING *value = CMS_SignerInfo_get0_signature(info);
@@ -190,7 +179,7 @@ bool X509Certificates(CMS_ContentInfo *cms, const std::string &what, Certificate
     std::vector<std::string> seen;
     for (int i = 0; i < sk_X509_num(all.get()); i++) {
         X509 *certificate = sk_X509_value(all.get(), i);
-        std::string bytes = Encoded(certificate);
+        std::string bytes = Encoded(i2d_X509, certificate);
         if (std::find(seen.begin(), seen.end(), bytes) != seen.end())
             continue;
         if (bytes.empty() || !sk_X509_push(unique->get(), certificate))
@@ -247,11 +236,11 @@ bool NamedSigner(STACK_OF(X509) * certificates, CMS_SignerInfo *info, const std:
     ASN1_INTEGER *serial = nullptr;
     if (!CMS_SignerInfo_get0_signer_id(info, &key_id, &issuer, &serial) || !issuer || !serial)
         return Fail(why, what + " names its signer by a key identifier, not by an issuer and serial number");
-    const std::string issuer_bytes = Encoded(issuer);
+    const std::string issuer_bytes = Encoded(i2d_X509_NAME, issuer);
     int matches = 0;
     for (int i = 0; i < sk_X509_num(certificates); i++) {
         X509 *certificate = sk_X509_value(certificates, i);
-        if (Encoded(X509_get_issuer_name(certificate)) == issuer_bytes &&
+        if (Encoded(i2d_X509_NAME, X509_get_issuer_name(certificate)) == issuer_bytes &&
             ASN1_INTEGER_cmp(X509_get0_serialNumber(certificate), serial) == 0 && matches++ == 0)
             *signer = certificate;
     }

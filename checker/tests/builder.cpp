@@ -17,15 +17,21 @@ void Check(bool done, const char *what)
         throw std::runtime_error(what);
 }
 
-std::string Oid(const char *text)
+// OBJECT's DER by ENCODE, OpenSSL's i2d_ of its type.
+template <class T, class Object> std::string EncodedBy(int (*encode)(const T *, unsigned char **), Object *object)
 {
-    const std::unique_ptr<ASN1_OBJECT, Freer<ASN1_OBJECT_free>> object(OBJ_txt2obj(text, 1));
     unsigned char *der = nullptr;
-    const int length = i2d_ASN1_OBJECT(object.get(), &der);
-    Check(length > 0, "encode an OID");
+    const int length = encode(object, &der);
+    Check(length > 0, "encode DER");
     const std::string encoded(reinterpret_cast<char *>(der), length);
     OPENSSL_free(der);
     return encoded;
+}
+
+std::string Oid(const char *text)
+{
+    const std::unique_ptr<ASN1_OBJECT, Freer<ASN1_OBJECT_free>> object(OBJ_txt2obj(text, 1));
+    return EncodedBy(i2d_ASN1_OBJECT, object.get());
 }
 
 // SpcIndirectDataContent for a program whose digest is DIGEST.
@@ -295,12 +301,7 @@ void AddTimestamp(PKCS7 *signature, PKCS7 *token)
 
 std::string Encoded(PKCS7 *pkcs7)
 {
-    unsigned char *der = nullptr;
-    const int length = i2d_PKCS7(pkcs7, &der);
-    Check(length > 0, "encode a SignedData");
-    const std::string encoded(reinterpret_cast<char *>(der), length);
-    OPENSSL_free(der);
-    return encoded;
+    return EncodedBy(i2d_PKCS7, pkcs7);
 }
 
 std::string AttachDer(std::string program, const std::string &der, size_t extra, char padding)
@@ -385,12 +386,7 @@ std::string CounterSignature(PKCS7 *signature, const Issued &signer)
     PKCS7_SIGNER_INFO *info =
         AddSigner(holder.get(), signer, EVP_sha256(), "1.2.840.113549.1.7.1",
                   std::string(reinterpret_cast<const char *>(value->data), static_cast<size_t>(value->length)));
-    unsigned char *der = nullptr;
-    const int length = i2d_PKCS7_SIGNER_INFO(info, &der);
-    Check(length > 0, "encode a counter-signature");
-    const std::string encoded(reinterpret_cast<char *>(der), length);
-    OPENSSL_free(der);
-    return encoded;
+    return EncodedBy(i2d_PKCS7_SIGNER_INFO, info);
 }
 
 Issued IssueWithKey(const NameParts &name, const Issued &issuer, const Issued &key_of)

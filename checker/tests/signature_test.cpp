@@ -37,6 +37,9 @@ const std::string timestamped = "timestamped " + Time(ThePki().time) + " by CN=s
 const std::string chains = "chain: CN=secstatus test signer, O=secstatus\n"
                            "chain: CN=secstatus test intermediate\n"
                            "chain: CN=secstatus test root\n";
+const std::string timestamped_with_roots =
+    signed_by + timestamped + chains + "timestamp chain: CN=secstatus test timestamp\n" +
+    "timestamp chain: CN=secstatus test root\n" + "checked at " + Time(ThePki().time) + ", the timestamp's time\n";
 
 std::string With(void (*change)(Recipe *))
 {
@@ -187,11 +190,18 @@ const Issued &Secp256k1Signer()
 }
 
 // The signer's signed attribute TYPE given a second value, its first.
-void SecondValue(STACK_OF(X509_ATTRIBUTE) * attributes, int type)
+template <int type> void SecondValue(STACK_OF(X509_ATTRIBUTE) * attributes)
 {
     X509_ATTRIBUTE *attribute = Attribute(attributes, type);
     const ASN1_TYPE *value = X509_ATTRIBUTE_get0_type(attribute, 0);
     X509_ATTRIBUTE_set1_data(attribute, value->type, value->value.ptr, -1);
+}
+
+// A program whose signed attribute TYPE holds two values, signed anew.
+template <int type> std::string SignedWithTwoValues()
+{
+    return With(
+        [](Recipe *recipe) { recipe->change = [](PKCS7 *signature) { Resigned(signature, SecondValue<type>); }; });
 }
 
 // A certificate of the intermediate's name, issued by the root, for
@@ -270,10 +280,7 @@ const Case cases[] = {
      },
      &ThePki().root, kSigned,
      signed_by + "not timestamped\n" + chains + "checked at " + Time(now) + ", the time of this check\n"},
-    {"TimestampedWithRoots", [] { return With(Timestamped); }, &ThePki().root, kSigned,
-     signed_by + timestamped + chains + "timestamp chain: CN=secstatus test timestamp\n" +
-         "timestamp chain: CN=secstatus test root\n" + "checked at " + Time(ThePki().time) +
-         ", the timestamp's time\n"},
+    {"TimestampedWithRoots", [] { return With(Timestamped); }, &ThePki().root, kSigned, timestamped_with_roots},
     {"SignerNamedWithControlsBidiAndSeparators",
      [] {
          return With([](Recipe *recipe) {
@@ -626,10 +633,7 @@ const Case cases[] = {
              recipe->token_recode = [](std::string *der) { *der = WithCarried(*der, AttributeCertificate()); };
          });
      },
-     &ThePki().root, kSigned,
-     signed_by + timestamped + chains + "timestamp chain: CN=secstatus test timestamp\n" +
-         "timestamp chain: CN=secstatus test root\n" + "checked at " + Time(ThePki().time) +
-         ", the timestamp's time\n"},
+     &ThePki().root, kSigned, timestamped_with_roots},
     {"AttributeCertificateInTheSignature",
      [] {
          return With([](Recipe *recipe) {
@@ -655,10 +659,7 @@ const Case cases[] = {
              };
          });
      },
-     &ThePki().root, kSigned,
-     signed_by + timestamped + chains + "timestamp chain: CN=secstatus test timestamp\n" +
-         "timestamp chain: CN=secstatus test root\n" + "checked at " + Time(ThePki().time) +
-         ", the timestamp's time\n"},
+     &ThePki().root, kSigned, timestamped_with_roots},
     {"Sha384Throughout",
      [] {
          return With([](Recipe *recipe) {
@@ -735,28 +736,10 @@ const Case cases[] = {
          });
      },
      nullptr, kRefused, "its signature carries revocation lists, which its signer did not sign"},
-    {"MessageDigestOfTwoValues",
-     [] {
-         return With([](Recipe *recipe) {
-             recipe->change = [](PKCS7 *signature) {
-                 Resigned(signature, [](STACK_OF(X509_ATTRIBUTE) * attributes) {
-                     SecondValue(attributes, NID_pkcs9_messageDigest);
-                 });
-             };
-         });
-     },
-     nullptr, kRefused, "its signature's messageDigest attribute is not the digest of its content"},
-    {"ContentTypeOfTwoValues",
-     [] {
-         return With([](Recipe *recipe) {
-             recipe->change = [](PKCS7 *signature) {
-                 Resigned(signature, [](STACK_OF(X509_ATTRIBUTE) * attributes) {
-                     SecondValue(attributes, NID_pkcs9_contentType);
-                 });
-             };
-         });
-     },
-     nullptr, kRefused, "its signature has no contentType attribute, once, of its content's type"},
+    {"MessageDigestOfTwoValues", SignedWithTwoValues<NID_pkcs9_messageDigest>, nullptr, kRefused,
+     "its signature's messageDigest attribute is not the digest of its content"},
+    {"ContentTypeOfTwoValues", SignedWithTwoValues<NID_pkcs9_contentType>, nullptr, kRefused,
+     "its signature has no contentType attribute, once, of its content's type"},
     {"UnsignedAttributeOnTheTimestampsSigner",
      [] {
          return With([](Recipe *recipe) {

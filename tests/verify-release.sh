@@ -484,4 +484,35 @@ if chosen check linked_build; then
         fail "verify-release took a zip in build/verify through a linked build folder otherwise: $(cat "$work/linked.log")"
     echo "verify-release: keeps a zip in build/verify through a linked build folder"
 fi
+# A machine that has not yet installed the cross toolchain, as a fresh
+# system is: dpkg-query knows its packages but gives them no version until
+# scripts/packages, as root, has apt-get install them, dependencies and
+# all. Stand-ins for the three, first in PATH, make such a machine without
+# root; the rebuild, with a PATH of its own, uses the real ones. The
+# toolchain is compared once it is installed, so it is as recorded.
+if chosen check uninstalled_toolchain; then
+    fresh="$work/uninstalled"
+    mkdir -p "$fresh/bin"
+    printf '%s\n' binutils-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix \
+        mingw-w64-common mingw-w64-x86-64-dev >"$fresh/missing"
+    # dpkg-query -W -f FORMAT PACKAGE..., the missing ones not installed.
+    printf '%s\n' '#!/bin/sh' 'format=$3' 'shift 3' 'status=0' 'for package; do' \
+        '    if grep -qxF "$package" "$FRESH/missing"; then' \
+        '        case $format in *Status*) printf "%s unknown ok not-installed\n" "$package" ;; esac' \
+        "    else $(command -v dpkg-query) -W -f \"\$format\" \"\$package\" || status=\$?; fi" \
+        'done' 'exit $status' >"$fresh/bin/dpkg-query"
+    printf '%s\n' '#!/bin/sh' 'printf "%s\n" "$*" >>"$FRESH/apt-get.log"' \
+        '[ "$1" != install ] || : >"$FRESH/missing"' >"$fresh/bin/apt-get"
+    printf '%s\n' '#!/bin/sh' '[ "$*" != -u ] || exec echo 0' "exec $(command -v id) \"\$@\"" >"$fresh/bin/id"
+    chmod +x "$fresh/bin/dpkg-query" "$fresh/bin/apt-get" "$fresh/bin/id"
+    step "verify the unsigned release on a machine without the toolchain" \
+        env PATH="$fresh/bin:$PATH" FRESH="$fresh" "$repository/scripts/verify-release" "$release/unsigned/$name.zip"
+    grep -q '^install -y -qq .*g++-mingw-w64-x86-64-posix' "$fresh/apt-get.log" ||
+        fail "verify-release installed no toolchain on a machine without it: $(cat "$fresh/apt-get.log" "$log")"
+    [ "$(grep '^toolchain: ' "$log")" = "toolchain: as recorded" ] ||
+        fail "verify-release called the toolchain that it installed as recorded otherwise: $(cat "$log")"
+    grep -q "is what commit $commit (on branch main) builds here\$" "$log" ||
+        fail "verify-release on a machine without the toolchain refused the release: $(cat "$log")"
+    echo "verify-release: compares the toolchain once it has installed it"
+fi
 [ "$mode" = rows ] || [ -n "$found" ] || fail "verify-release.sh knows no $mode $selected"

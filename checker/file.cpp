@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 bool ReadBounded(const char *path, uint64_t bound, std::string *bytes, bool *over, std::string *refusal)
@@ -33,4 +34,13 @@ bool ReadBounded(const char *path, uint64_t bound, std::string *bytes, bool *ove
         *over = bytes->size() > bound;
     }
     return true;
+}
+
+bool WriteFile(const char *path, std::string_view bytes)
+{
+    FILE *file = std::fopen(path, "wb");
+    if (!file)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
 }

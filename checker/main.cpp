@@ -7,6 +7,7 @@
 #include "record.h"
 #include "show.h"
 #include "signature.h"
+#include "timestamp.h"
 #include "zip_check.h"
 
 #include <cstdio>
@@ -39,6 +40,8 @@ const Command commands[] = {
     {"record", RecordCommand},
     {"signature", SignatureCommand},
     {"chain", ChainCommand},
+    {"imprint", ImprintCommand},
+    {"timestamp", TimestampCommand},
 };
 // clang-format on
 

@@ -20,6 +20,26 @@ uint32_t Word(std::string_view file, size_t at, size_t size)
     return value;
 }
 
+void SetWord(std::string *file, size_t at, uint32_t value)
+{
+    for (size_t i = 0; i < 4; i++)
+        (*file)[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+// The PE CheckSum: FILE's 16-bit little-endian words, its CheckSum's as
+// zero, added with each carry folded back in, plus FILE's length.
+uint32_t Checksum(std::string_view file, size_t checksum_at)
+{
+    uint32_t sum = 0;
+    for (size_t at = 0; at < file.size(); at += 2) {
+        if (at == checksum_at || at == checksum_at + 2)
+            continue;
+        sum += Word(file, at, at + 1 < file.size() ? 2 : 1);
+        sum = (sum & 0xFFFF) + (sum >> 16);
+    }
+    return sum + static_cast<uint32_t>(file.size());
+}
+
 bool Fail(std::string *why, const char *what)
 {
     *why = what;
@@ -131,4 +151,19 @@ std::string AuthenticodeDigest(std::string_view file, const PeFile &pe, const EV
         !EVP_DigestFinal_ex(context.get(), digest, &size))
         return "";
     return std::string(reinterpret_cast<char *>(digest), size);
+}
+
+std::string WithSignature(std::string_view file, const PeFile &pe, std::string_view der)
+{
+    std::string program(file.substr(0, pe.table_size == 0 ? file.size() : pe.table_at));
+    const size_t table_at = program.size();
+    const size_t length = 8 + (der.size() + 7) / 8 * 8;
+    program += std::string("\0\0\0\0\0\x02\x02\0", 8);
+    SetWord(&program, table_at, static_cast<uint32_t>(length));
+    program += der;
+    program.resize(table_at + length, '\0');
+    SetWord(&program, pe.directory_at, static_cast<uint32_t>(table_at));
+    SetWord(&program, pe.directory_at + 4, static_cast<uint32_t>(length));
+    SetWord(&program, pe.checksum_at, Checksum(program, pe.checksum_at));
+    return program;
 }

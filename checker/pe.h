@@ -30,4 +30,9 @@ bool ReadPe(std::string_view file, PeFile *pe, std::string *why);
 // another digest, and the signature is refused.
 std::string AuthenticodeDigest(std::string_view file, const PeFile &pe, const EVP_MD *md);
 
+// FILE, as ReadPe read it, with DER as its one signature in place of any it
+// had: one WIN_CERTIFICATE padded with zeros to 8 bytes, as osslsigncode
+// attaches one, its directory entry and the CheckSum made anew.
+std::string WithSignature(std::string_view file, const PeFile &pe, std::string_view der);
+
 #endif

@@ -45,15 +45,6 @@ std::string ChainLines(const char *title, STACK_OF(X509) * chain)
     return lines;
 }
 
-bool WriteFile(const char *path, const std::string &bytes)
-{
-    FILE *file = std::fopen(path, "wb");
-    if (!file)
-        return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
-}
-
 int Usage()
 {
     std::fputs("usage: release-check signature [--roots FILE] [--label TEXT] [--der FILE] PROGRAM\n", stderr);

@@ -5,6 +5,8 @@
 #include <openssl/rsa.h>
 #include <openssl/x509v3.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 
 namespace {
@@ -15,23 +17,6 @@ void Check(bool done, const char *what)
 {
     if (!done)
         throw std::runtime_error(what);
-}
-
-// OBJECT's DER by ENCODE, OpenSSL's i2d_ of its type.
-template <class T, class Object> std::string EncodedBy(int (*encode)(const T *, unsigned char **), Object *object)
-{
-    unsigned char *der = nullptr;
-    const int length = encode(object, &der);
-    Check(length > 0, "encode DER");
-    const std::string encoded(reinterpret_cast<char *>(der), length);
-    OPENSSL_free(der);
-    return encoded;
-}
-
-std::string Oid(const char *text)
-{
-    const std::unique_ptr<ASN1_OBJECT, Freer<ASN1_OBJECT_free>> object(OBJ_txt2obj(text, 1));
-    return EncodedBy(i2d_ASN1_OBJECT, object.get());
 }
 
 // SpcIndirectDataContent for a program whose digest is DIGEST.
@@ -84,6 +69,21 @@ int TheTime(TS_RESP_CTX *, void *, long *seconds, long *microseconds)
 }
 
 } // namespace
+
+void WriteSeed(const std::string &title, const std::string &bytes)
+{
+    if (const char *corpus = std::getenv("CHECKER_WRITE_CORPUS")) {
+        const std::string seed = std::string(corpus) + "/" + title;
+        if (!std::ifstream(seed))
+            std::ofstream(seed, std::ios::binary) << bytes;
+    }
+}
+
+std::string Oid(const char *text)
+{
+    const std::unique_ptr<ASN1_OBJECT, Freer<ASN1_OBJECT_free>> object(OBJ_txt2obj(text, 1));
+    return EncodedBy(i2d_ASN1_OBJECT, object.get());
+}
 
 void SetWord(std::string *bytes, size_t at, uint32_t value, size_t size)
 {
@@ -250,7 +250,7 @@ void AddSecondSigner(PKCS7 *signature, const Issued &signer)
     AddSigner(signature, signer, EVP_sha256(), indirect_data, SignedContent(signature));
 }
 
-Pkcs7 Timestamp(std::string_view value, const EVP_MD *md)
+std::string TimestampRequest(std::string_view value, const EVP_MD *md, long nonce)
 {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned size = 0;
@@ -258,26 +258,54 @@ Pkcs7 Timestamp(std::string_view value, const EVP_MD *md)
     const std::unique_ptr<TS_REQ, Freer<TS_REQ_free>> request(TS_REQ_new());
     const std::unique_ptr<TS_MSG_IMPRINT, Freer<TS_MSG_IMPRINT_free>> imprint(TS_MSG_IMPRINT_new());
     const std::unique_ptr<X509_ALGOR, Freer<X509_ALGOR_free>> algorithm(X509_ALGOR_new());
-    Check(request && imprint && algorithm, "make a timestamp request");
+    const std::unique_ptr<ASN1_INTEGER, Freer<ASN1_INTEGER_free>> number(ASN1_INTEGER_new());
+    Check(request && imprint && algorithm && number && ASN1_INTEGER_set(number.get(), nonce),
+          "make a timestamp request");
     X509_ALGOR_set_md(algorithm.get(), md);
     Check(TS_MSG_IMPRINT_set_algo(imprint.get(), algorithm.get()) &&
               TS_MSG_IMPRINT_set_msg(imprint.get(), digest, size) && TS_REQ_set_version(request.get(), 1) &&
-              TS_REQ_set_msg_imprint(request.get(), imprint.get()) && TS_REQ_set_cert_req(request.get(), 1),
+              TS_REQ_set_msg_imprint(request.get(), imprint.get()) && TS_REQ_set_cert_req(request.get(), 1) &&
+              (nonce == 0 || TS_REQ_set_nonce(request.get(), number.get())),
           "make a timestamp request");
-    const std::unique_ptr<BIO, Freer<BIO_free>> asked(BIO_new(BIO_s_mem()));
-    Check(asked && i2d_TS_REQ_bio(asked.get(), request.get()), "encode the timestamp request");
+    return EncodedBy(i2d_TS_REQ, request.get());
+}
+
+std::string TimestampReply(const std::string &request, const EVP_MD *md)
+{
+    const std::unique_ptr<BIO, Freer<BIO_free>> asked(
+        BIO_new_mem_buf(request.data(), static_cast<int>(request.size())));
     const std::unique_ptr<TS_RESP_CTX, Freer<TS_RESP_CTX_free>> context(TS_RESP_CTX_new());
     const std::unique_ptr<ASN1_OBJECT, Freer<ASN1_OBJECT_free>> policy(OBJ_txt2obj("1.3.6.1.4.1.57264.1", 1));
-    Check(context && TS_RESP_CTX_set_signer_cert(context.get(), ThePki().authority.certificate.get()) &&
+    Check(asked && context && TS_RESP_CTX_set_signer_cert(context.get(), ThePki().authority.certificate.get()) &&
               TS_RESP_CTX_set_signer_key(context.get(), ThePki().authority.key.get()) &&
               TS_RESP_CTX_set_signer_digest(context.get(), EVP_sha256()) &&
               TS_RESP_CTX_set_def_policy(context.get(), policy.get()) && TS_RESP_CTX_add_md(context.get(), md),
           "make the timestamp authority");
     TS_RESP_CTX_set_time_cb(context.get(), TheTime, nullptr);
     const std::unique_ptr<TS_RESP, Freer<TS_RESP_free>> response(TS_RESP_create_response(context.get(), asked.get()));
+    Check(response != nullptr, "make a timestamp reply");
+    return EncodedBy(i2d_TS_RESP, response.get());
+}
+
+Pkcs7 Timestamp(std::string_view value, const EVP_MD *md)
+{
+    const std::string reply = TimestampReply(TimestampRequest(value, md), md);
+    const unsigned char *at = reinterpret_cast<const unsigned char *>(reply.data());
+    const std::unique_ptr<TS_RESP, Freer<TS_RESP_free>> response(
+        d2i_TS_RESP(nullptr, &at, static_cast<long>(reply.size())));
     Check(response && ASN1_INTEGER_get(TS_STATUS_INFO_get0_status(TS_RESP_get_status_info(response.get()))) == 0,
           "make a timestamp");
     return Pkcs7(PKCS7_dup(TS_RESP_get_token(response.get())));
+}
+
+std::string WithAttributeCertificate(std::string_view reply)
+{
+    // TimeStampResp ::= SEQUENCE { status, timeStampToken }
+    Der response, status, token;
+    Check(ReadDer(reply, &response) && ReadDer(response.content, &status) &&
+              ReadDer(response.content.substr(status.whole.size()), &token),
+          "read the timestamp reply");
+    return WriteDer(0x30, std::string(status.whole) + WithCarried(token.whole, AttributeCertificate()));
 }
 
 void AddUnsignedAttribute(PKCS7 *signature, const char *oid, const std::string &der)

@@ -8,6 +8,7 @@
 
 #include <ctime>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,6 +72,16 @@ std::string Digest(const std::string &program, const EVP_MD *md);
 Pkcs7 Sign(const std::string &program, const Recipe &recipe);
 // An RFC 3161 token by the timestamp authority of the digest of VALUE.
 Pkcs7 Timestamp(std::string_view value, const EVP_MD *md = EVP_sha256());
+// An RFC 3161 request for the digest by MD of VALUE, asking for the
+// authority's certificate, with NONCE unless it is 0.
+std::string TimestampRequest(std::string_view value, const EVP_MD *md = EVP_sha256(), long nonce = 0);
+// The timestamp authority's reply to REQUEST, as a server sends it: a
+// token for an imprint by MD, a rejection for any other.
+std::string TimestampReply(const std::string &request, const EVP_MD *md = EVP_sha256());
+// REPLY, a TimeStampResp, with AttributeCertificate() last among its
+// token's certificates, as Microsoft's servers send one; the token's
+// signature, over its signed attributes alone, still holds.
+std::string WithAttributeCertificate(std::string_view reply);
 // TOKEN as the one unsigned attribute of SIGNATURE's signer.
 void AddTimestamp(PKCS7 *signature, PKCS7 *token);
 void AddUnsignedAttribute(PKCS7 *signature, const char *oid, const std::string &der);
@@ -83,6 +94,23 @@ std::string Lengthened(std::string_view der, const std::string &element);
 // A second SignerInfo, by SIGNER, beside the first.
 void AddSecondSigner(PKCS7 *signature, const Issued &signer);
 void SetWord(std::string *bytes, size_t at, uint32_t value, size_t size = 4);
+// BYTES as the fuzz seed TITLE in the folder CHECKER_WRITE_CORPUS names,
+// if it is set and the seed is not there yet: the keys are new each run,
+// so a seed written again would change with no change of its row.
+void WriteSeed(const std::string &title, const std::string &bytes);
+// OBJECT's DER by ENCODE, OpenSSL's i2d_ of its type.
+template <class T, class Object> std::string EncodedBy(int (*encode)(const T *, unsigned char **), Object *object)
+{
+    unsigned char *der = nullptr;
+    const int length = encode(object, &der);
+    if (length <= 0)
+        throw std::runtime_error("encode DER");
+    const std::string encoded(reinterpret_cast<char *>(der), length);
+    OPENSSL_free(der);
+    return encoded;
+}
+// An OID's DER from its dotted text.
+std::string Oid(const char *text);
 uint32_t GetWord(const std::string &bytes, size_t at);
 // The whole: Program(), signed as RECIPE says.
 std::string SignedProgram(const Recipe &recipe);

@@ -7,7 +7,9 @@
 //   forge payload-attribute SIGNED OUT        64 KiB of junk as the timestamp
 //   forge payload-certificate SIGNED CERT OUT CERT beside the signer's chain
 // Each writes OUT: the program of its first file with the forged
-// signature attached.
+// signature attached. And for the signing tests' timestamp server:
+//   forge attribute-certificate REPLY OUT     REPLY's token with an attribute certificate
+#include "builder.h"
 #include "openssl.h"
 #include "pe.h"
 
@@ -54,12 +56,6 @@ Program Open(const char *path)
 PKCS7_SIGNER_INFO *SignerOf(PKCS7 *signature)
 {
     return sk_PKCS7_SIGNER_INFO_value(signature->d.sign->signer_info, 0);
-}
-
-void SetWord(std::string *bytes, size_t at, uint32_t value)
-{
-    for (size_t i = 0; i < 4; i++)
-        (*bytes)[at + i] = static_cast<char>(value >> (8 * i));
 }
 
 // PROGRAM, without its own signature, with SIGNATURE attached as
@@ -153,9 +149,12 @@ int Forge(int argc, char **argv)
         const Certificate certificate = FromPem<Certificate>(argv[3], PEM_read_bio_X509);
         PKCS7_add_certificate(program.signature.get(), certificate.get());
         Write(program, program.signature.get(), argv[4]);
+    } else if (how == "attribute-certificate" && argc == 4) {
+        const std::string reply = WithAttributeCertificate(Read(argv[2]));
+        std::ofstream(argv[3], std::ios::binary) << reply;
     } else {
         std::fputs("usage: forge patch-digest | second-signer | move-timestamp | payload-attribute |"
-                   " payload-certificate ...\n",
+                   " payload-certificate | attribute-certificate ...\n",
                    stderr);
         return 2;
     }

@@ -816,14 +816,8 @@ TEST_P(SignatureTest, IsAcceptedOrRefusedByName)
 {
     const std::string file = GetParam().program();
     // The fuzz target's seeds are these programs, written by
-    // CHECKER_WRITE_CORPUS=checker/tests/corpus/signature checker_test
-    // where none of the row's name is there yet: the keys are new each
-    // run, so a seed written again would change with no change of its row.
-    if (const char *corpus = std::getenv("CHECKER_WRITE_CORPUS")) {
-        const std::string seed = std::string(corpus) + "/" + GetParam().title;
-        if (!std::ifstream(seed))
-            std::ofstream(seed, std::ios::binary) << file;
-    }
+    // CHECKER_WRITE_CORPUS=checker/tests/corpus/signature checker_test.
+    WriteSeed(GetParam().title, file);
     Certificates roots(sk_X509_new_null());
     if (GetParam().root) {
         X509_up_ref(GetParam().root->certificate.get());

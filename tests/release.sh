@@ -11,7 +11,8 @@
 #   version alone;
 # - a signature made with a PKCS#12 file or a key on a SoftHSM2 token (also
 #   one that holds no public-key object beside the private key),
-#   timestamped by a local RFC 3161 server, that verifies against a
+#   timestamped by a local RFC 3161 server (also one whose token carries
+#   an attribute certificate, as Microsoft's do), that verifies against a
 #   throwaway root with a SHA-256 digest and leaves the unsigned bytes
 #   beneath, for the key's own certificate whatever the chain's order, also
 #   with a password file written on Windows, with an empty password given
@@ -28,8 +29,9 @@
 #   PKCS#12 file without its intermediate, also with the intermediate given
 #   among the roots, one that carries another CA's root, a chain through an
 #   issuing CA for TLS alone, a TLS server's certificate, a timestamp server
-#   under no root given, a record the verifier would refuse, a full TMPDIR, osslsigncode failing as a full disk makes it
-#   fail, the project kept as a folder of a larger repository, and a release
+#   under no root given, one that refuses the request, one that fails
+#   (HTTP 500), a record the verifier would refuse, a full TMPDIR, curl
+#   failing as a full disk makes it fail, the project kept as a folder of a larger repository, and a release
 #   started while another runs in the clone (which still makes its zip);
 # - interrupted by SIGINT to its process group, as Ctrl-C sends it, while a
 #   timestamp server is silent: an end within 5 s, with no zip, nothing of
@@ -348,8 +350,11 @@ clone_if_named() { # FOLDER WHAT CLONE_ARGUMENT...
 }
 
 # The timestamp servers, each on a port the system chooses, which socat
-# names: one that answers, one whose key is under no root given, and one
-# that takes the connection and never answers. Each runs in a folder of the
+# names: one that answers, one whose token carries an attribute
+# certificate too (it holds forge), one whose key is under no root given,
+# one that refuses every request (it takes SHA-512 imprints alone), one
+# that fails (it has no key), and one that takes the connection and never
+# answers. Each runs in a folder of the
 # row's own, with a serial of its own. timeout ends them, however the test
 # is stopped, once the 300 s that ctest gives a test are over; and none
 # holds the test's output, which ctest waits for. The log is made before the
@@ -367,19 +372,32 @@ url() { # LOG PID: the server's URL, once it listens
     done
     echo "http://127.0.0.1:$port/"
 }
+# A timestamp server in the row's folder NAME, its URL in `address`.
+timestamp_server() { # NAME
+    echo 01 >"$here/$1/timestamp.serial"
+    serve "$here/$1" socat.log TCP-LISTEN:0,bind=127.0.0.1,reuseaddr,fork SYSTEM:'sh timestamp-reply.sh'
+    address=$(url "$here/$1/socat.log" "$pid")
+}
 servers_of_the_row() {
     cp -R "$pki/timestamp" "$pki/stranger" "$here/"
-    echo 01 >"$here/timestamp/timestamp.serial"
-    echo 01 >"$here/stranger/timestamp.serial"
-    serve "$here/timestamp" socat.log TCP-LISTEN:0,bind=127.0.0.1,reuseaddr,fork SYSTEM:'sh timestamp-reply.sh'
-    timestamp=$pid
-    serve "$here/stranger" socat.log TCP-LISTEN:0,bind=127.0.0.1,reuseaddr,fork SYSTEM:'sh timestamp-reply.sh'
-    stranger=$pid
+    cp -R "$pki/timestamp" "$here/attribute"
+    ln -s "$work/repository/build/checker/checker/tests/forge" "$here/attribute/forge"
+    cp -R "$pki/timestamp" "$here/refusing"
+    sed -i 's/^digests = sha256$/digests = sha512/' "$here/refusing/tsa.cnf"
+    cp -R "$pki/timestamp" "$here/broken"
+    rm "$here/broken/timestamp.key"
+    timestamp_server timestamp
+    timestamp_url=$address
+    timestamp_server stranger
+    stranger_url=$address
+    timestamp_server attribute
+    attribute_url=$address
+    timestamp_server refusing
+    refusing_url=$address
+    timestamp_server broken
+    broken_url=$address
     serve "$here" silent.log -u TCP-LISTEN:0,bind=127.0.0.1,reuseaddr OPEN:/dev/null
-    silent=$pid
-    timestamp_url=$(url "$here/timestamp/socat.log" "$timestamp")
-    stranger_url=$(url "$here/stranger/socat.log" "$stranger")
-    silent_url=$(url "$here/silent.log" "$silent")
+    silent_url=$(url "$here/silent.log" "$pid")
 }
 
 # The files that stand in for another system's os-release, a full TMPDIR,
@@ -388,12 +406,10 @@ stand_ins() {
     printf 'ID=ubuntu\nVERSION_ID="24.04"\nVERSION="24.04.1 LTS (Noble Numbat)"\n' >"$here/os-release-ubuntu"
     printf 'ID=debian\nPRETTY_NAME="Debian GNU/Linux trixie/sid"\nVERSION_CODENAME=trixie\n' >"$here/os-release-sid"
     mkdir "$here/full-tmp"
-    # osslsigncode failing as a full disk makes it fail, with status 255,
-    # once it adds the timestamp.
+    # curl failing as a full disk makes it fail as it writes the reply.
     mkdir "$failing"
-    printf '#!/bin/sh\n[ "$1" != add ] || { echo "Failed to write the file: No space left on device" >&2; exit 255; }\nexec %s "$@"\n' \
-        "$(command -v osslsigncode)" >"$failing/osslsigncode"
-    chmod +x "$failing/osslsigncode"
+    printf '#!/bin/sh\necho "curl: (23) Failure writing output to destination" >&2\nexit 23\n' >"$failing/curl"
+    chmod +x "$failing/curl"
     # A dpkg-query that holds a release at its first call, which comes well
     # past where a second starts, until it is told to go on.
     mkdir "$hold"
@@ -448,7 +464,7 @@ as_nobody() {
 # PATH, records its own.
 shimmed() { # COMMAND...
     mkdir "$shims"
-    for program in git dpkg-query openssl osslsigncode timeout env cmake tar zip sed sha256sum cp mv; do
+    for program in git dpkg-query openssl osslsigncode curl timeout env cmake tar zip sed sha256sum cp mv; do
         printf '#!/bin/sh\n%s >>"$SHIMS_LOG"\nexec %s "$@"\n' "$(command -v env)" "$(command -v "$program")" \
             >"$shims/$program"
         chmod +x "$shims/$program"
@@ -608,7 +624,8 @@ beside_another() { # COMMAND...
 # file has changed. Each row has its own folder $here, and in it its own
 # $repository (and $release in it, and a branch `release`), $again, $crlf,
 # $shallow, $tagged (a clone of branch `release`), $larger, $failing, $hold,
-# $shims, tokens and servers ($timestamp_url, $stranger_url, $silent_url);
+# $shims, tokens and servers ($timestamp_url, $attribute_url, $stranger_url,
+# $refusing_url, $broken_url, $silent_url);
 # $other is its own too. The clones $again, $crlf, $other, $shallow and
 # $tagged are made for a row whose command or NEEDS names them (clones_named),
 # $larger by in_larger. The keys in $pki and the first release in
@@ -693,6 +710,8 @@ row signed "with a token that holds no public-key object" bare \
     with_token SECSTATUS_SIGN_PKCS11_KEY="pkcs11:token=bare;object=signer" SECSTATUS_SIGN_PASSWORD=4321 "$release"
 row signed "with the token, the chain given intermediate first" reversed \
     with_token SECSTATUS_SIGN_CERTS="$pki/reversed.pem" SECSTATUS_SIGN_PASSWORD=4321 "$release"
+row signed "with a timestamp server whose token carries an attribute certificate" attribute \
+    with_pkcs12 SECSTATUS_SIGN_TIMESTAMP_URL="$attribute_url" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
 row signed "with a password file written on Windows (CRLF)" crlf \
     with_pkcs12 SECSTATUS_SIGN_PASSWORD_FILE="$pki/password-crlf" "$release"
 row signed "with an empty password" empty-password \
@@ -774,8 +793,14 @@ row refused_built "with a timestamp by a server under no root given" \
 row refused "with a full TMPDIR" "sign: the scratch folder's file system is full: $here/full-tmp (TMPDIR) has 0 KiB free" \
     as_root "the release with a full TMPDIR, whose file system" with_pkcs12 SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" \
     unshare --mount --propagation private sh -c "$full_tmpdir" sh "$here/full-tmp" "$release"
-row refused_built "with osslsigncode ending with status 255 as it timestamps" "the timestamp server at $timestamp_url gave no timestamp" \
+row refused_built "with curl failing as a full disk makes it fail as it takes the timestamp" \
+    "curl could not take a reply from the timestamp server at $timestamp_url: curl: (23) Failure writing output to destination" \
     with_pkcs12 PATH="$failing:$PATH" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
+row refused_built "with a timestamp server that refuses the request" \
+    "the timestamp server at $refusing_url did not grant the request: rejection, badAlg: \"Message digest algorithm is not supported.\"" \
+    with_pkcs12 SECSTATUS_SIGN_TIMESTAMP_URL="$refusing_url" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
+row refused_built "with a timestamp server that fails" "the timestamp server at $broken_url answered HTTP status 500, not 200 (OK)" \
+    with_pkcs12 SECSTATUS_SIGN_TIMESTAMP_URL="$broken_url" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
 row refused "of the project kept as a folder of a larger repository" \
     "release: the project is a folder of the repository at $larger; a release is made from a repository of its own" in_larger
 row refused_built "started while another runs in the clone" "a release is running in this clone already" \

@@ -2,8 +2,8 @@
 # The reviewer's check, scripts/verify-release, against the release test's
 # zips and zips made here to fool it. It accepts, with a key, CXXFLAGS and
 # ZIPOPT in the verifier's environment, the unsigned release and the
-# three signed ones (a PKCS#12 file, a token, a token without a public-key
-# object), naming the signer as the release named it, and with the root
+# signed ones (a PKCS#12 file, a token, a token without a public-key
+# object, a timestamp whose token carries an attribute certificate), naming the signer as the release named it, and with the root
 # given, the chains to it; the tagged release, and the snapshot of its commit
 # made before the tag; it refuses each hostile zip of the table with a
 # message that names the entry or the fault, showing no byte of the record
@@ -58,7 +58,7 @@ chosen() { # accept|refuse|check KIND|CASE|CHECK: whether to make it now; listed
 
 # Accepted, with the verdict naming the branch and, when signed, the signer;
 # whatever key, flags and zip options the verifier's environment holds.
-for kind in unsigned pkcs12 pkcs11 bare; do
+for kind in unsigned pkcs12 pkcs11 bare attribute; do
     chosen accept "$kind" || continue
     step "verify the $kind release" env SECSTATUS_SIGN_PKCS12="$pki/signer.p12" CXXFLAGS=-O0 ZIPOPT=-0 \
         "$repository/scripts/verify-release" "$release/$kind/$name.zip"

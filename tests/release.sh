@@ -23,7 +23,8 @@
 #   configuration or bits hide changes in or export otherwise, a tag at HEAD
 #   that is not the version's or not annotated, a version that the version
 #   resource cannot hold, a snapshot in a shallow clone, a system other than
-#   Debian 12 or 13, misspelt variables or one set but empty, a misnamed key
+#   Debian 12 or 13 (its os-release named by SECSTATUS_OS_RELEASE), that
+#   variable set at all, misspelt variables or one set but empty, a misnamed key
 #   file, a wrong password or PIN (not shown), an expired certificate, a
 #   PKCS#12 file without its intermediate, also with the intermediate given
 #   among the roots, one that carries another CA's root, a chain through an
@@ -34,8 +35,8 @@
 # - interrupted by SIGINT to its process group, as Ctrl-C sends it, while a
 #   timestamp server is silent: an end within 5 s, with no zip, nothing of
 #   its session left running and no scratch folder left.
-# Rows that need root (another user, other systems, a full TMPDIR) are
-# reported skipped without it.
+# Rows that need root (another user, a full TMPDIR) are reported skipped
+# without it; the full TMPDIR also where no mount namespace can be made.
 # Each row is a test of its own (tests/CMakeLists.txt reads the list), so
 # that the rows run side by side; VERSION is the project's:
 #   release.sh rows VERSION                    the rows, KIND|TITLE a line
@@ -382,11 +383,12 @@ servers_of_the_row() {
     silent_url=$(url "$here/silent.log" "$silent")
 }
 
-# The files that stand in for another system's os-release, a full TMPDIR,
+# The files that stand in for other systems' os-release, a full TMPDIR,
 # osslsigncode failing, and a release held part way.
 stand_ins() {
     printf 'ID=ubuntu\nVERSION_ID="24.04"\nVERSION="24.04.1 LTS (Noble Numbat)"\n' >"$here/os-release-ubuntu"
     printf 'ID=debian\nPRETTY_NAME="Debian GNU/Linux trixie/sid"\nVERSION_CODENAME=trixie\n' >"$here/os-release-sid"
+    printf 'ID=debian\nVERSION_ID="12"\nVERSION_CODENAME=bookworm\n' >"$here/os-release-bookworm"
     mkdir "$here/full-tmp"
     # osslsigncode failing as a full disk makes it fail, with status 255,
     # once it adds the timestamp.
@@ -539,16 +541,15 @@ with_version() { # VERSION
     in_tree "sed -i 's/^project(secstatus VERSION $version /project(secstatus VERSION $1 /' CMakeLists.txt &&
              git commit -q -a -m 'Version $1'" 'git reset -q --hard HEAD~1'
 }
-# A row that needs root, as one that mounts a file system, skipped without.
-as_root() { # WHY COMMAND...
+# A row that mounts a file system in a mount namespace of its own, skipped
+# without root or where the system makes none, as in a chroot, whose root is
+# no mount point, or a container without privileges.
+with_mounts() { # WHY COMMAND...
     [ "$(id -u)" -eq 0 ] || skip "$1, which needs root to be mounted"
+    unshare --mount --propagation private true 2>"$here/unshare.log" ||
+        skip "$1 is mounted in a mount namespace of its own, which this system refuses: $(cat "$here/unshare.log")"
     shift
     "$@"
-}
-# As root: the command on a system whose os-release is FILE, in a mount
-# namespace of its own.
-on_system() { # FILE COMMAND...
-    unshare --mount --propagation private sh -c 'mount --bind "$1" /etc/os-release && shift && exec "$@"' sh "$@"
 }
 # As root, for sh -c FOLDER COMMAND...: the command with TMPDIR on a small
 # tmpfs, full, mounted on FOLDER in a mount namespace of its own.
@@ -738,10 +739,12 @@ row refused_built "whose record the verifier would refuse, a line after its chec
     'git reset -q --hard HEAD~1'
 row refused "of a snapshot in a shallow clone" "this clone is shallow, so it cannot count the commit's history" \
     "$shallow/scripts/release"
-row refused "on Ubuntu" "/etc/os-release says ID=ubuntu and VERSION_ID=24.04" \
-    as_root "the release on Ubuntu, whose os-release" on_system "$here/os-release-ubuntu" "$release"
-row refused "on Debian testing or sid" "/etc/os-release says ID=debian and no VERSION_ID" \
-    as_root "the release on Debian sid, whose os-release" on_system "$here/os-release-sid" "$release"
+row refused "on Ubuntu" "SECSTATUS_OS_RELEASE names says ID=ubuntu and VERSION_ID=24.04" \
+    env SECSTATUS_OS_RELEASE="$here/os-release-ubuntu" "$release"
+row refused "on Debian testing or sid" "SECSTATUS_OS_RELEASE names says ID=debian and no VERSION_ID" \
+    env SECSTATUS_OS_RELEASE="$here/os-release-sid" "$release"
+row refused "with another os-release file named, Debian 12's" "SECSTATUS_OS_RELEASE is set, and a release's record" \
+    env SECSTATUS_OS_RELEASE="$here/os-release-bookworm" "$release"
 row refused "with a misspelt prefix" "SECSTATUS_SIGNING_PKCS12 is not a name the release knows" \
     env SECSTATUS_SIGNING_PKCS12="$pki/signer.p12" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
 row refused "with the timestamp server's variable set but empty" "SECSTATUS_SIGN_TIMESTAMP_URL is set but empty" \
@@ -772,7 +775,7 @@ row refused_built "with a timestamp by a server under no root given" \
     'its timestamp: the certificate "CN=secstatus test stranger": self-signed certificate' \
     with_pkcs12 SECSTATUS_SIGN_TIMESTAMP_URL="$stranger_url" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
 row refused "with a full TMPDIR" "sign: the scratch folder's file system is full: $here/full-tmp (TMPDIR) has 0 KiB free" \
-    as_root "the release with a full TMPDIR, whose file system" with_pkcs12 SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" \
+    with_mounts "the release with a full TMPDIR, whose file system" with_pkcs12 SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" \
     unshare --mount --propagation private sh -c "$full_tmpdir" sh "$here/full-tmp" "$release"
 row refused_built "with osslsigncode ending with status 255 as it timestamps" "the timestamp server at $timestamp_url gave no timestamp" \
     with_pkcs12 PATH="$failing:$PATH" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"

@@ -3,12 +3,13 @@
 # in the test's folder, and one table of further releases, each made as a
 # maintainer might, and what each must give:
 # - the first release, of a commit without a tag, a snapshot: named so in
-#   its zip's name, its record and the program's version strings;
+#   its zip's name, its record and the program's version strings, as the
+#   next patch's pre-release, and numbered after the release VERSION;
 # - the very zip of the first release: from another folder, under another
 #   umask and time zone, in a clone with core.autocrlf=true, with the build
 #   and zip variables of the environment set, and by another user;
-# - a release of the same tree at the annotated tag vVERSION, named for the
-#   version alone;
+# - a release of the same tree at the annotated tag vVERSION, named and
+#   numbered for the version alone;
 # - a signature made with a PKCS#12 file or a key on a SoftHSM2 token (also
 #   one that holds no public-key object beside the private key),
 #   timestamped by a local RFC 3161 server, that verifies against a
@@ -93,9 +94,21 @@ pki="$work/pki"
 export GIT_AUTHOR_NAME=secstatus GIT_AUTHOR_EMAIL=secstatus@example.org GIT_AUTHOR_DATE=@1765000000
 export GIT_COMMITTER_NAME=secstatus GIT_COMMITTER_EMAIL=secstatus@example.org GIT_COMMITTER_DATE=@1766000000
 
-# The snapshot that a release of COMMIT, the first of its history, is.
+# The snapshot that a release of COMMIT, the first of its history, is: a
+# pre-release of the next patch, which comes after the release VERSION.
 snapshot_of() { # COMMIT
-    echo "$version-dev.1+g$(git -C "$repository" rev-parse "$1" | cut -c 1-12)"
+    echo "${version%.*}.$((${version##*.} + 1))-dev.1+g$(git -C "$repository" rev-parse "$1" | cut -c 1-12)"
+}
+# The version resource's numbers, FileVersion's and ProductVersion's, of the
+# program PROGRAM, as "A,B,C,D A,B,C,D": read from its VS_FIXEDFILEINFO,
+# which follows the signature 0xFEEF04BD and the structure's version.
+numbers_of() { # PROGRAM
+    od -A n -v -t u1 "$1" | awk '{ for (i = 1; i <= NF; i++) byte[n++] = $i }
+        function word(at) { return byte[at] + 256 * byte[at + 1] }
+        END { for (i = 0; i + 24 < n; i++) if (byte[i] == 189 && byte[i + 1] == 4 && byte[i + 2] == 239 && byte[i + 3] == 254) {
+                  printf "%d,%d,%d,%d %d,%d,%d,%d\n", word(i + 10), word(i + 8), word(i + 14), word(i + 12),
+                         word(i + 18), word(i + 16), word(i + 22), word(i + 20)
+                  exit } }'
 }
 
 # A repository of the source as it stands, history and build folders left
@@ -132,6 +145,11 @@ first() {
         fail "the first release's record does not name the snapshot $snapshot: $(unzip -p "$zip" BUILD.txt | head -n 1)"
     [ "$(strings -e l "$work/unsigned/secstatus.exe" | grep -c -x -F "$snapshot")" -eq 2 ] ||
         fail "the first release's version strings do not name the snapshot $snapshot: $(strings -e l "$work/unsigned/secstatus.exe" | grep -F "$version")"
+    # Its numbers come after the release VERSION's, X,Y,Z,0: the fourth is
+    # the count of commits, 1.
+    numbers=$(echo "$version" | tr . ,),1
+    [ "$(numbers_of "$work/unsigned/secstatus.exe")" = "$numbers $numbers" ] ||
+        fail "the first release's version numbers are not $numbers: $(numbers_of "$work/unsigned/secstatus.exe")"
     # A commit of the same tree, on a branch of its own, which the tagged
     # row releases as it comes and then tags in its own clones: no tag of
     # the version is here, for the rows that need none.
@@ -662,6 +680,9 @@ row() { # KIND CASE NEEDS COMMAND...
         unzip -qq "$release_zip" secstatus.exe -d "$work/tagged"
         [ "$(strings -e l "$work/tagged/secstatus.exe" | grep -c -x -F "$version")" -eq 2 ] ||
             fail "the release $title: its version strings are not $version: $(strings -e l "$work/tagged/secstatus.exe" | grep -F "$version")"
+        numbers=$(echo "$version" | tr . ,),0
+        [ "$(numbers_of "$work/tagged/secstatus.exe")" = "$numbers $numbers" ] ||
+            fail "the release $title: its version numbers are not $numbers: $(numbers_of "$work/tagged/secstatus.exe")"
         ;;
     signed)
         step "sign $title" "$@"

@@ -127,7 +127,7 @@ first() {
     # number of commits in its history and its own first 12 hex digits.
     snapshot=$(snapshot_of HEAD)
     name=secstatus-$snapshot-win64
-    zip="$repository/build/release/$name.zip"
+    zip="$repository/build/release/publish/$name.zip"
     # The release checker, which scripts/sign builds when it is not there,
     # and tests/verify-release.sh's forger: built once, before any release;
     # the source's own build of them when it has one (scripts/test makes it
@@ -328,7 +328,7 @@ prepare_row() {
     rm -rf "$here"
     mkdir -p "$here"
     name=$(cat "$work/name")
-    zip="$repository/build/release/$name.zip"
+    zip="$repository/build/release/publish/$name.zip"
     step "clone the repository" git clone -q "$work/repository" "$repository"
     git -C "$repository" branch -q release origin/release
     share_checker "$work/repository" "$repository"
@@ -487,7 +487,7 @@ at_tag() { # COMMAND...
     tagged_commit=$(git -C "$repository" rev-parse release) &&
         "$tagged/scripts/release" &&
         rm -rf "$work/tagged-later" && mkdir "$work/tagged-later" &&
-        cp "$tagged/build/release/secstatus-$(snapshot_of "$tagged_commit")-win64.zip" "$work/tagged-later/" &&
+        cp "$tagged/build/release/publish/secstatus-$(snapshot_of "$tagged_commit")-win64.zip" "$work/tagged-later/" &&
         git -C "$repository" tag -a -m "secstatus $version" "v$version" "$tagged_commit" &&
         git -C "$tagged" fetch -q origin tag "v$version" &&
         "$@"
@@ -585,7 +585,7 @@ in_larger() {
     log=$row_log
     status=0
     "$larger/secstatus/scripts/release" || status=$?
-    ! ls "$larger/secstatus/build/release/"*.zip* >/dev/null 2>&1 || fail "the release $title left a zip or its checksum"
+    [ -z "$(find "$larger/secstatus/build" -name '*.zip*' 2>/dev/null)" ] || fail "the release $title left a zip or its checksum"
     return "$status"
 }
 # A release in the clone in another folder while another runs there: the
@@ -606,14 +606,14 @@ beside_another() { # COMMAND...
     timeout 60 "$@" || status=$?
     : >"$hold/go"
     wait "$first" || fail "the release held for $title failed: $(cat "$here/first.log")"
-    cmp "$work/unsigned/$name.zip" "$again/build/release/$name.zip" || fail "the release held for $title differs"
+    cmp "$work/unsigned/$name.zip" "$again/build/release/publish/$name.zip" || fail "the release held for $title differs"
     return "$status"
 }
 
 # The table. Each row: what the release must give, the case, what that
 # needs, and the command that makes the release. A name is printed by the
 # release checker (ShowName), the same in the release and the verdict.
-#   same FOLDER          the first release's zip, in FOLDER/build/release
+#   same FOLDER          the first release's zip, in FOLDER/build/release/publish
 #   tagged FOLDER        a zip named for the version alone, whose version
 #                        strings name it alone, kept in WORK_DIR/tagged
 #   signed KIND          a signature as `signed` checks it, kept in WORK_DIR/KIND
@@ -668,12 +668,12 @@ row() { # KIND CASE NEEDS COMMAND...
     case $kind in
     same)
         step "make the release $title" "$@"
-        cmp "$work/unsigned/$name.zip" "$needs/build/release/$name.zip" || fail "the release $title differs"
+        cmp "$work/unsigned/$name.zip" "$needs/build/release/publish/$name.zip" || fail "the release $title differs"
         ;;
     tagged)
         step "make the release $title" "$@"
-        release_zip="$needs/build/release/secstatus-$version-win64.zip"
-        [ -f "$release_zip" ] || fail "the release $title made no secstatus-$version-win64.zip: $(ls "$needs/build/release")"
+        release_zip="$needs/build/release/publish/secstatus-$version-win64.zip"
+        [ -f "$release_zip" ] || fail "the release $title made no secstatus-$version-win64.zip: $(ls "$needs/build/release/publish")"
         rm -rf "$work/tagged"
         mkdir "$work/tagged"
         cp "$release_zip" "$release_zip.sha256" "$work/tagged/"

@@ -161,21 +161,12 @@ first() {
 
 # A throwaway root, with an intermediate that signs the code-signing key, so
 # that a signature verifies only when it carries the chain; and a timestamp
-# key under the root.
+# key under the root: the trial set-up that a maintainer makes.
 keys() {
     rm -rf "$pki"
-    mkdir "$pki"
+    log="$work/keys.log"
+    step "make the trial keys" "$source/scripts/trial-pki" "$pki"
     log="$pki/step.log"
-    step "make the root" openssl req -x509 -newkey rsa:2048 -nodes -keyout "$pki/root.key" -out "$pki/root.pem" \
-        -days 2 -subj "/CN=secstatus test root" -addext basicConstraints=critical,CA:TRUE \
-        -addext keyUsage=critical,keyCertSign,cRLSign
-    issue intermediate root "basicConstraints=critical,CA:TRUE,pathlen:0;keyUsage=critical,keyCertSign,cRLSign"
-    issue signer intermediate "basicConstraints=CA:FALSE;keyUsage=critical,digitalSignature;extendedKeyUsage=codeSigning"
-    issue timestamp root "basicConstraints=CA:FALSE;keyUsage=critical,digitalSignature;extendedKeyUsage=critical,timeStamping"
-    cat "$pki/signer.pem" "$pki/intermediate.pem" >"$pki/chain.pem"
-    printf 'a pass phrase\n' >"$pki/password"
-    step "make the PKCS#12 file" openssl pkcs12 -export -in "$pki/signer.pem" -inkey "$pki/signer.key" \
-        -certfile "$pki/intermediate.pem" -passout "file:$pki/password" -out "$pki/signer.p12"
     misissued
     # The same key on a software token, which each row copies.
     mkdir "$pki/tokens"
@@ -275,27 +266,11 @@ misissue() { # NAME EXTENSIONS [DATES...]: a certificate for the signer's key
         sh "$pki" -in "$certificate.csr" -out "$certificate.pem" -extfile "$certificate.ext" "$@"
 }
 
-# The timestamp servers' files, in folders that each row copies: one with a
-# key under the root, and a stranger's, whose key is under no root the
-# release is given. The servers name their files relative to their folder:
-# OpenSSL's configuration cannot carry every folder's name.
+# The timestamp servers' files, in folders that each row copies: the trial
+# set-up's, with a key under the root, and a stranger's, whose key is under
+# no root the release is given.
 timestamp_keys() {
-    mkdir "$pki/timestamp" "$pki/stranger"
-    cat >"$pki/timestamp/tsa.cnf" <<'EOF'
-[ tsa ]
-default_tsa = test
-[ test ]
-serial = timestamp.serial
-signer_cert = timestamp.pem
-signer_key = timestamp.key
-signer_digest = sha256
-default_policy = 1.3.6.1.4.1.57264.1
-digests = sha256
-accuracy = secs:1
-ess_cert_id_alg = sha256
-EOF
-    cp "$source/tests/timestamp-reply.sh" "$pki/timestamp/"
-    cp "$pki/timestamp.pem" "$pki/timestamp.key" "$pki/timestamp/"
+    mkdir "$pki/stranger"
     cp "$pki/timestamp/tsa.cnf" "$pki/timestamp/timestamp-reply.sh" "$pki/stranger/"
     step "make the stranger's timestamp key" openssl req -x509 -newkey rsa:2048 -nodes \
         -keyout "$pki/stranger/timestamp.key" -out "$pki/stranger/timestamp.pem" -days 2 \

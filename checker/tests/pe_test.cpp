@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -40,6 +42,9 @@ TEST_P(DirectoriesTest, ReadsTheCertificateTableWhereWindowsDoes)
     const std::string program = WithDirectories(GetParam().listed, GetParam().size);
     const std::string der = Encoded(Sign(program, Recipe{}).get());
     const std::string file = AttachDer(program, der);
+    // Seeds of the signature's fuzz target, as signature_test's programs are.
+    if (const char *corpus = std::getenv("CHECKER_WRITE_CORPUS"))
+        std::ofstream(std::string(corpus) + "/Directories" + GetParam().title, std::ios::binary) << file;
     PeFile pe;
     std::string why;
     EXPECT_EQ(ReadPe(file, &pe, &why), GetParam().why.empty());

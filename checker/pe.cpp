@@ -1,6 +1,7 @@
 #include "pe.h"
 
 #include "der.h"
+#include "words.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,16 +10,6 @@
 #include <vector>
 
 namespace {
-
-// The little-endian word of SIZE bytes at AT, which the caller has checked
-// lies inside FILE.
-uint32_t Word(std::string_view file, size_t at, size_t size)
-{
-    uint32_t value = 0;
-    for (size_t i = size; i-- > 0;)
-        value = (value << 8) | static_cast<unsigned char>(file[at + i]);
-    return value;
-}
 
 bool Fail(std::string *why, const std::string &what)
 {

@@ -2,6 +2,7 @@
 
 #include "file.h"
 #include "show.h"
+#include "words.h"
 
 #include <zip.h>
 
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -66,12 +68,44 @@ Zip OpenZip(std::string_view bytes, const std::string &shown, std::string *refus
 
 // A name as ShowText shows it, in quotes; a quote in it escaped, so that
 // it never closes them (ShowText escapes the backslash itself).
-std::string Quoted(const char *name)
+std::string Quoted(std::string_view name)
 {
     std::string quoted = "\"";
     for (const char c : ShowText(name))
         quoted += c == '"' ? "\\\"" : std::string(1, c);
     return quoted + "\"";
+}
+
+// The name of the first entry that the central directory marks as giving
+// its sizes after its data (general purpose bit 3, a data descriptor).
+// Only a directory that ends the zip and can be walked to its last entry
+// is looked at; libzip judges every other.
+std::optional<std::string_view> StreamedEntry(std::string_view zip)
+{
+    // The end record: 22 bytes, then a comment of at most 65,535.
+    constexpr size_t kNone = std::string_view::npos;
+    size_t end = kNone;
+    for (size_t at = zip.size() < 22 ? kNone : zip.size() - 22; at != kNone && zip.size() - at <= 22 + 65535; at--) {
+        if (zip.substr(at, 4) == "PK\5\6" && at + 22 + Word(zip, at + 20, 2) == zip.size()) {
+            end = at;
+            break;
+        }
+    }
+    if (end == kNone)
+        return std::nullopt;
+    size_t at = Word(zip, end + 16, 4);
+    for (uint32_t entry = Word(zip, end + 10, 2); entry > 0; entry--) {
+        if (at > end || end - at < 46 || zip.substr(at, 4) != "PK\1\2")
+            return std::nullopt;
+        const size_t name = Word(zip, at + 28, 2);
+        const size_t rest = Word(zip, at + 30, 2) + Word(zip, at + 32, 2);
+        if (end - at - 46 < name + rest)
+            return std::nullopt;
+        if (Word(zip, at + 8, 2) & 8)
+            return zip.substr(at + 46, name);
+        at += 46 + name + rest;
+    }
+    return std::nullopt;
 }
 
 bool CheckNames(zip_t *zip, const std::string &shown, std::string *refusal)
@@ -205,6 +239,14 @@ bool ReadReleaseZip(std::string_view zip, const std::string &shown, ReleaseFiles
 {
     if (zip.size() > kReleaseBound) {
         *refusal = shown + " is over the bound of 4 MiB for a release";
+        return false;
+    }
+    // Info-ZIP writes these when it zips to a pipe, with sizes in its local
+    // headers that disagree with its central directory; scripts/pack never
+    // does. So they are refused by name, not read.
+    if (const auto streamed = StreamedEntry(zip)) {
+        *refusal = Quoted(*streamed) + " in " + shown + " gives its sizes after its data (a data descriptor, " +
+                   "as zip writes to a pipe); a release's zip gives every entry's sizes before its data";
         return false;
     }
     const Zip archive = OpenZip(zip, shown, refusal);

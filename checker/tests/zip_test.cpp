@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,15 @@ std::vector<Entry> ReleaseWith(const std::function<void(std::vector<Entry> &)> &
 }
 
 const std::string kOrder = "a release holds secstatus.exe README.txt LICENSE BUILD.txt, in that order";
+const std::string kStreamed = " in the zip gives its sizes after its data (a data descriptor, as zip writes to a "
+                              "pipe); a release's zip gives every entry's sizes before its data";
+
+// COUNT more entries, named 1, 2 and so on.
+void Add(std::vector<Entry> *entries, int count)
+{
+    for (int i = 1; i <= count; i++)
+        entries->push_back(File(std::to_string(i), "x"));
+}
 
 struct ZipCase {
     const char *title;
@@ -216,6 +226,17 @@ INSTANTIATE_TEST_SUITE_P(
         ZipCase{"OverTheBound",
                 MakeZip(ReleaseWith([](auto &e) { e[0] = File("secstatus.exe", std::string(4194304, 'M')); })),
                 "the zip is over the bound of 4 MiB for a release"},
+        // The names of eight entries at most, then "...".
+        ZipCase{"Eight", MakeZip(ReleaseWith([](auto &e) { Add(&e, 4); })),
+                "the zip holds 8 entries: \"secstatus.exe\" \"README.txt\" \"LICENSE\" \"BUILD.txt\" \"1\" \"2\" "
+                "\"3\" \"4\"; " +
+                    kOrder},
+        ZipCase{"Nine", MakeZip(ReleaseWith([](auto &e) { Add(&e, 5); })),
+                "the zip holds 9 entries: \"secstatus.exe\" \"README.txt\" \"LICENSE\" \"BUILD.txt\" \"1\" \"2\" "
+                "\"3\" \"4\" ...; " +
+                    kOrder},
+        // Sizes after the data, the central directory's alone saying so.
+        ZipCase{"DataDescriptor", MakeZip(ReleaseWith([](auto &e) { e[1].flags = 8; })), "\"README.txt\"" + kStreamed},
         ZipCase{"NotAZip", "MZ and no zip", "cannot read the zip as a zip: Not a zip archive"},
         ZipCase{"Empty", "", "the zip holds 0 entries; " + kOrder}),
     [](const testing::TestParamInfo<ZipCase> &info) { return std::string(info.param.title); });
@@ -245,6 +266,20 @@ TEST(ReadReleaseZip, UnpacksADeflatedEntry)
     std::string refusal;
     ASSERT_TRUE(ReadReleaseZip(MakeZip(entries), "the zip", &files, &refusal)) << refusal;
     EXPECT_EQ(files.bytes[0], exe);
+}
+
+// What Info-ZIP's zip 3.0 writes to a pipe, `zip -X - secstatus.exe
+// README.txt LICENSE BUILD.txt | cat`: its local headers give the size but
+// neither the CRC nor the compressed size, which follow each entry's data.
+TEST(ReadReleaseZip, RefusesAZipStreamedByZip)
+{
+    std::ifstream file(CHECKER_CORPUS "/zip/streamed.zip", std::ios::binary);
+    const std::string zip((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(zip.size(), 533u);
+    ReleaseFiles files;
+    std::string refusal;
+    EXPECT_FALSE(ReadReleaseZip(zip, "the zip", &files, &refusal));
+    EXPECT_EQ(refusal, "\"secstatus.exe\"" + kStreamed);
 }
 
 // The files are made new: a link already in the folder is not followed.

@@ -1,4 +1,5 @@
 #include "zip_check.h"
+#include "record.h"
 #include "signature.h"
 
 #include <gtest/gtest.h>
@@ -324,6 +325,9 @@ TEST(ReadBounded, RefusesAPipe)
     testing::internal::CaptureStderr();
     EXPECT_EQ(SignatureCommand(1, signature_argv), 1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "the program: " + pipe + " is not a file that can be read\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RecordCommand(1, signature_argv), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), pipe + " is not a file that can be read\n");
     EXPECT_EQ(remove(pipe.c_str()), 0);
     EXPECT_EQ(rmdir(folder), 0);
 }

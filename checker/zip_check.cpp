@@ -40,32 +40,6 @@ std::string Order()
     return "a release holds " + ReleaseNames() + ", in that order";
 }
 
-// Opened from memory with libzip's consistency checks, which compare each
-// local header with the central directory and refuse a name given twice.
-Zip OpenZip(std::string_view bytes, const std::string &shown, std::string *refusal)
-{
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_t *zip = nullptr;
-    if (zip_source_t *source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error)) {
-        zip = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
-        if (!zip)
-            zip_source_free(source);
-    }
-    if (!zip) {
-        const std::string why = ShowText(zip_error_strerror(&error));
-        if (zip_error_code_zip(&error) == ZIP_ER_EXISTS)
-            *refusal = shown + " holds an entry's name twice; " + Order();
-        else if (zip_error_code_zip(&error) == ZIP_ER_INCONS)
-            *refusal = shown + " is not a consistent zip: its local headers and its central directory disagree, " +
-                       "or it is damaged";
-        else
-            *refusal = "cannot read " + shown + " as a zip: " + why;
-    }
-    zip_error_fini(&error);
-    return Zip(zip);
-}
-
 // A name as ShowText shows it, in quotes; a quote in it escaped, so that
 // it never closes them (ShowText escapes the backslash itself).
 std::string Quoted(std::string_view name)
@@ -77,9 +51,9 @@ std::string Quoted(std::string_view name)
 }
 
 // The name of the first entry that the central directory marks as giving
-// its sizes after its data (general purpose bit 3, a data descriptor).
-// Only a directory that ends the zip and can be walked to its last entry
-// is looked at; libzip judges every other.
+// its sizes after its data (general purpose bit 3, a data descriptor), so
+// that a refusal can name the form. Only a directory that ends the zip and
+// can be walked to its last entry is looked at.
 std::optional<std::string_view> StreamedEntry(std::string_view zip)
 {
     // The end record: 22 bytes, then a comment of at most 65,535.
@@ -106,6 +80,40 @@ std::optional<std::string_view> StreamedEntry(std::string_view zip)
         at += 46 + name + rest;
     }
     return std::nullopt;
+}
+
+// Opened from memory with libzip's consistency checks, which compare each
+// local header with the central directory and refuse a name given twice.
+Zip OpenZip(std::string_view bytes, const std::string &shown, std::string *refusal)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_t *zip = nullptr;
+    if (zip_source_t *source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error)) {
+        zip = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+        if (!zip)
+            zip_source_free(source);
+    }
+    if (!zip) {
+        const std::string why = ShowText(zip_error_strerror(&error));
+        // Info-ZIP, zipping to a pipe, gives an entry's size in its local
+        // header but neither its CRC nor its compressed size, which libzip
+        // takes for a disagreement.
+        const std::optional<std::string_view> streamed = StreamedEntry(bytes);
+        if (zip_error_code_zip(&error) == ZIP_ER_EXISTS)
+            *refusal = shown + " holds an entry's name twice; " + Order();
+        else if (zip_error_code_zip(&error) == ZIP_ER_INCONS && streamed)
+            *refusal = shown + " is not a consistent zip: its local headers and its central directory disagree; " +
+                       "it gives the sizes of " + Quoted(*streamed) + " after its data (a data descriptor, as zip " +
+                       "writes to a pipe), where a release's zip gives them before";
+        else if (zip_error_code_zip(&error) == ZIP_ER_INCONS)
+            *refusal = shown + " is not a consistent zip: its local headers and its central directory disagree, " +
+                       "or it is damaged";
+        else
+            *refusal = "cannot read " + shown + " as a zip: " + why;
+    }
+    zip_error_fini(&error);
+    return Zip(zip);
 }
 
 bool CheckNames(zip_t *zip, const std::string &shown, std::string *refusal)
@@ -239,14 +247,6 @@ bool ReadReleaseZip(std::string_view zip, const std::string &shown, ReleaseFiles
 {
     if (zip.size() > kReleaseBound) {
         *refusal = shown + " is over the bound of 4 MiB for a release";
-        return false;
-    }
-    // Info-ZIP writes these when it zips to a pipe, with sizes in its local
-    // headers that disagree with its central directory; scripts/pack never
-    // does. So they are refused by name, not read.
-    if (const auto streamed = StreamedEntry(zip)) {
-        *refusal = Quoted(*streamed) + " in " + shown + " gives its sizes after its data (a data descriptor, " +
-                   "as zip writes to a pipe); a release's zip gives every entry's sizes before its data";
         return false;
     }
     const Zip archive = OpenZip(zip, shown, refusal);

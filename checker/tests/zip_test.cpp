@@ -27,7 +27,8 @@ struct Entry {
     uint32_t crc;
     uint16_t method = 0; // stored
     uint16_t flags = 0;
-    uint8_t system = 3; // Unix
+    bool streamed = false; // its CRC and compressed size in the local header 0, as Info-ZIP streams
+    uint8_t system = 3;    // Unix
     uint32_t attributes = 0100644u << 16;
 };
 
@@ -93,8 +94,8 @@ std::string MakeZip(const std::vector<Entry> &entries)
             Put(&out, entry.method, 2);
             Put(&out, 0x6000, 2); // 12:00
             Put(&out, 0x5B98, 2); // 2025-12-24
-            Put(&out, entry.crc, 4);
-            Put(&out, static_cast<uint32_t>(entry.data.size()), 4);
+            Put(&out, central || !entry.streamed ? entry.crc : 0, 4);
+            Put(&out, central || !entry.streamed ? static_cast<uint32_t>(entry.data.size()) : 0, 4);
             Put(&out, central ? entry.size : entry.local_size, 4);
             Put(&out, static_cast<uint32_t>(entry.name.size()), 2);
             Put(&out, 0, 2);
@@ -136,8 +137,10 @@ std::vector<Entry> ReleaseWith(const std::function<void(std::vector<Entry> &)> &
 }
 
 const std::string kOrder = "a release holds secstatus.exe README.txt LICENSE BUILD.txt, in that order";
-const std::string kStreamed = " in the zip gives its sizes after its data (a data descriptor, as zip writes to a "
-                              "pipe); a release's zip gives every entry's sizes before its data";
+const std::string kStreamed = " is not a consistent zip: its local headers and its central directory disagree; it "
+                              "gives the sizes of ";
+const std::string kStreamedTail = " after its data (a data descriptor, as zip writes to a pipe), where a release's zip "
+                                  "gives them before";
 
 // COUNT more entries, named 1, 2 and so on.
 void Add(std::vector<Entry> *entries, int count)
@@ -236,8 +239,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "the zip holds 9 entries: \"secstatus.exe\" \"README.txt\" \"LICENSE\" \"BUILD.txt\" \"1\" \"2\" "
                 "\"3\" \"4\" ...; " +
                     kOrder},
-        // Sizes after the data, the central directory's alone saying so.
-        ZipCase{"DataDescriptor", MakeZip(ReleaseWith([](auto &e) { e[1].flags = 8; })), "\"README.txt\"" + kStreamed},
+        // Sizes after the data, as Info-ZIP gives them, on an entry after the first.
+        ZipCase{"Streamed", MakeZip(ReleaseWith([](auto &e) { e[1].flags = 8, e[1].streamed = true; })),
+                "the zip" + kStreamed + "\"README.txt\"" + kStreamedTail},
         ZipCase{"NotAZip", "MZ and no zip", "cannot read the zip as a zip: Not a zip archive"},
         ZipCase{"Empty", "", "the zip holds 0 entries; " + kOrder}),
     [](const testing::TestParamInfo<ZipCase> &info) { return std::string(info.param.title); });
@@ -280,7 +284,19 @@ TEST(ReadReleaseZip, RefusesAZipStreamedByZip)
     ReleaseFiles files;
     std::string refusal;
     EXPECT_FALSE(ReadReleaseZip(zip, "the zip", &files, &refusal));
-    EXPECT_EQ(refusal, "\"secstatus.exe\"" + kStreamed);
+    EXPECT_EQ(refusal, "the zip" + kStreamed + "\"secstatus.exe\"" + kStreamedTail);
+}
+
+// Sizes after the data that the local header gives too, as a zipper that
+// can seek back writes them: libzip reads the entry by its central
+// directory.
+TEST(ReadReleaseZip, ReadsADataDescriptorItsHeadersAgreeOn)
+{
+    const std::vector<Entry> entries = ReleaseWith([](auto &e) { e[0].flags = 8; });
+    ReleaseFiles files;
+    std::string refusal;
+    ASSERT_TRUE(ReadReleaseZip(MakeZip(entries), "the zip", &files, &refusal)) << refusal;
+    EXPECT_EQ(files.bytes[0], entries[0].data);
 }
 
 // The files are made new: a link already in the folder is not followed.

@@ -17,17 +17,20 @@ done
 version=$(sed -n '1s/^# DerivedCoreProperties-\([0-9.]*\)\.txt$/\1/p' "$derived")
 [ -n "$version" ] || { echo "unicode_escaped.sh: $derived names no version" >&2; exit 1; }
 
+# The number that a code point's hex digits give, for both databases.
+hex='
+    function hex(s,  i, v) {
+        v = 0
+        for (i = 1; i <= length(s); i++)
+            v = v * 16 + index("0123456789ABCDEF", substr(s, i, 1)) - 1
+        return v
+    }'
+
 ranges() {
     # Unassigned (Cn, the noncharacters among them), private use (Co),
     # surrogates, controls, format characters, separators and every space
     # but ASCII's, one range a line, in decimal.
-    awk -F';' '
-        function hex(s,  i, v) {
-            v = 0
-            for (i = 1; i <= length(s); i++)
-                v = v * 16 + index("0123456789ABCDEF", substr(s, i, 1)) - 1
-            return v
-        }
+    awk -F';' "$hex"'
         {
             code = hex($1)
             if ($2 ~ /, First>$/) { first = code; next }
@@ -40,21 +43,15 @@ ranges() {
     ' "$data"
     # Default ignorables: what draws nothing (fillers, variation selectors,
     # tags), unassigned or not.
-    awk -F'[ ;.]+' '
-        function hex(s,  i, v) {
-            v = 0
-            for (i = 1; i <= length(s); i++)
-                v = v * 16 + index("0123456789ABCDEF", substr(s, i, 1)) - 1
-            return v
-        }
+    awk -F'[ ;.]+' "$hex"'
         $0 ~ /^[0-9A-F]/ && $0 ~ /; Default_Ignorable_Code_Point / {
             print hex($1), $2 == "Default_Ignorable_Code_Point" ? hex($1) : hex($2)
         }
     ' "$derived"
-    # Graphic characters that draw as a blank: BRAILLE PATTERN BLANK,
-    # EGYPTIAN HIEROGLYPH FULL BLANK and HALF BLANK, KHITAN SMALL SCRIPT
-    # FILLER, MUSICAL SYMBOL NULL NOTEHEAD.
-    printf '%s\n' '10240 10240' '78913 78914' '94180 94180' '119129 119129'
+    # Graphic characters that draw as a blank: U+2800 BRAILLE PATTERN BLANK,
+    # U+13441 and U+13442 EGYPTIAN HIEROGLYPH FULL BLANK and HALF BLANK,
+    # U+16FE4 KHITAN SMALL SCRIPT FILLER, U+1D159 MUSICAL SYMBOL NULL NOTEHEAD.
+    printf '%s\n' 2800 13441 13442 16FE4 1D159 | awk "$hex"'{ print hex($1), hex($1) }'
 }
 
 cat <<EOF

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,9 @@ struct Folder {
     Folder()
     {
         char made[] = "/tmp/command_test.XXXXXX";
-        path = mkdtemp(made) ? made : "";
+        if (!mkdtemp(made))
+            throw std::runtime_error("cannot make a folder in /tmp");
+        path = made;
     }
     std::string File(const std::string &name)
     {

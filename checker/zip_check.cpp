@@ -105,7 +105,7 @@ Zip OpenZip(std::string_view bytes, const std::string &shown, std::string *refus
         else if (zip_error_code_zip(&error) == ZIP_ER_INCONS && streamed)
             *refusal = shown + " is not a consistent zip: its local headers and its central directory disagree; " +
                        "it gives the sizes of " + Quoted(*streamed) + " after its data (a data descriptor, as zip " +
-                       "writes to a pipe), where a release's zip gives them before";
+                       "writes to a pipe or with -fd), where a release's zip gives them before";
         else if (zip_error_code_zip(&error) == ZIP_ER_INCONS)
             *refusal = shown + " is not a consistent zip: its local headers and its central directory disagree, " +
                        "or it is damaged";

@@ -139,8 +139,8 @@ std::vector<Entry> ReleaseWith(const std::function<void(std::vector<Entry> &)> &
 const std::string kOrder = "a release holds secstatus.exe README.txt LICENSE BUILD.txt, in that order";
 const std::string kStreamed = " is not a consistent zip: its local headers and its central directory disagree; it "
                               "gives the sizes of ";
-const std::string kStreamedTail = " after its data (a data descriptor, as zip writes to a pipe), where a release's zip "
-                                  "gives them before";
+const std::string kStreamedTail = " after its data (a data descriptor, as zip writes to a pipe or with -fd), where a "
+                                  "release's zip gives them before";
 
 // COUNT more entries, named 1, 2 and so on.
 void Add(std::vector<Entry> *entries, int count)
@@ -274,8 +274,9 @@ TEST(ReadReleaseZip, UnpacksADeflatedEntry)
 }
 
 // What Info-ZIP's zip 3.0 writes to a pipe, `zip -X - secstatus.exe
-// README.txt LICENSE BUILD.txt | cat`: its local headers give the size but
-// neither the CRC nor the compressed size, which follow each entry's data.
+// README.txt LICENSE BUILD.txt | cat`, and byte for byte with `zip -X -fd`:
+// its local headers give the size but neither the CRC nor the compressed
+// size, which follow each entry's data.
 TEST(ReadReleaseZip, RefusesAZipStreamedByZip)
 {
     std::ifstream file(CHECKER_CORPUS "/zip/streamed.zip", std::ios::binary);

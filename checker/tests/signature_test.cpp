@@ -772,6 +772,25 @@ const Case cases[] = {
          });
      },
      nullptr, kRefused, "its signature does not carry the certificate of its signer"},
+    {"TokenSignerByKeyIdentifier",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->timestamp = true;
+             recipe->token_recode = [](std::string *der) {
+                 // The signer's issuer and serial number, which no signature
+                 // covers, as a subjectKeyIdentifier, [0] of SignerIdentifier.
+                 const unsigned char *at = reinterpret_cast<const unsigned char *>(der->data());
+                 const Pkcs7 token(d2i_PKCS7(nullptr, &at, static_cast<long>(der->size())));
+                 unsigned char *id = nullptr;
+                 const int length = i2d_PKCS7_ISSUER_AND_SERIAL(
+                     sk_PKCS7_SIGNER_INFO_value(token->d.sign->signer_info, 0)->issuer_and_serial, &id);
+                 const std::unique_ptr<unsigned char, BytesFreer> owned(id);
+                 *der = Replaced(*der, std::string(reinterpret_cast<char *>(id), length),
+                                 std::string("\x80\x14", 2) + std::string(20, 'k'));
+             };
+         });
+     },
+     nullptr, kRefused, "its timestamp names its signer by a key identifier, not by an issuer and serial number"},
     {"ContentInAnOctetString",
      [] {
          return With([](Recipe *recipe) {

@@ -1,6 +1,7 @@
 #include "builder.h"
 #include "authenticode.h"
 #include "cms_form.h"
+#include "der.h"
 #include "signature.h"
 
 #include <gtest/gtest.h>
@@ -791,6 +792,21 @@ const Case cases[] = {
          });
      },
      nullptr, kRefused, "its timestamp names its signer by a key identifier, not by an issuer and serial number"},
+    {"TstInfoBare",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->timestamp = true;
+             recipe->token_recode = [](std::string *der) {
+                 // Its TSTInfo out of its OCTET STRING, as Authenticode's content stands.
+                 const unsigned char *at = reinterpret_cast<const unsigned char *>(der->data());
+                 const Pkcs7 token(d2i_PKCS7(nullptr, &at, static_cast<long>(der->size())));
+                 const ASN1_OCTET_STRING *tst = token->d.sign->contents->d.other->value.octet_string;
+                 const std::string bare(reinterpret_cast<const char *>(tst->data), tst->length);
+                 *der = Replaced(*der, WriteDer(0x04, bare), bare);
+             };
+         });
+     },
+     nullptr, kRefused, "its timestamp holds no TSTInfo"},
     {"ContentInAnOctetString",
      [] {
          return With([](Recipe *recipe) {

@@ -12,23 +12,33 @@
 #include <string_view>
 
 struct Signature {
-    Pkcs7 pkcs7;
-    X509 *signer = nullptr;    // among pkcs7's certificates
-    std::string algorithm;     // of the file's digest, "SHA256"
-    Pkcs7 token;               // the RFC 3161 timestamp, or none
-    X509 *authority = nullptr; // among token's certificates
-    std::time_t time = 0;      // the timestamp's
+    Cms cms;                         // the signature, as CMS reads it
+    Certificates certificates;       // its X.509 certificates, copies counted once
+    X509 *signer = nullptr;          // among certificates
+    std::string algorithm;           // of the file's digest, "SHA256"
+    Cms token;                       // the RFC 3161 timestamp, or none
+    Certificates token_certificates; // token's, likewise
+    X509 *authority = nullptr;       // among token_certificates
+    std::time_t time = 0;            // the timestamp's
 };
 
+// The most certificates a signature or its timestamp may carry, of any
+// form: real ones carry fewer than 10.
+constexpr int kMostCertificates = 64;
+
 // Checks the signature of FILE, which ReadPe read as signed: DER
-// throughout; one signer, named by one certificate, and one digest; its
-// content SpcIndirectDataContent with FILE's digest; its signed attributes
-// (contentType, messageDigest) right, and signed by the key of the
-// certificate it names, with RSA PKCS#1 v1.5 or ECDSA; its certificates
-// that signer's chain alone, each strong (see Weakness); no unsigned
-// attribute but an RFC 3161 timestamp of this signature, itself checked
-// the same way; SHA-256 or stronger throughout. False, with *why saying
-// what is wrong, otherwise.
+// throughout (the order of the SETs nobody signs aside); one signer, named
+// by the exact bytes of one certificate's issuer and its serial number,
+// and one digest; its content SpcIndirectDataContent with FILE's digest;
+// its signed attributes (contentType, messageDigest) right, and signed by
+// the key of the certificate it names, with RSA PKCS#1 v1.5 or ECDSA; its
+// X.509 certificates that signer's chain alone, each strong (see
+// Weakness), a copy of one counted as that one, other forms (attribute
+// certificates) carried and never used, kMostCertificates at most; no
+// unsigned attribute but an RFC 3161 timestamp of this signature, itself
+// checked the same way; SHA-256 or stronger throughout. A legacy
+// counter-signature and a nested signature are refused by name. False,
+// with *why saying what is wrong, otherwise.
 bool CheckSignature(std::string_view file, const PeFile &pe, Signature *signature, std::string *why);
 
 // The time as the checker shows it: "2026-12-24 12:00:00 UTC".

@@ -1,9 +1,10 @@
 // One DER element read from bytes that anyone may have made: every length
-// checked against what is there.
+// checked against what is there; and one written.
 #ifndef CHECKER_DER_H
 #define CHECKER_DER_H
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 struct Der {
@@ -39,6 +40,19 @@ inline bool ReadDer(std::string_view in, Der *out)
     out->whole = in.substr(0, header + length);
     out->content = in.substr(header, length);
     return true;
+}
+
+// TAG, the minimal definite length of CONTENT, and CONTENT.
+inline std::string WriteDer(unsigned char tag, std::string_view content)
+{
+    std::string length;
+    for (size_t size = content.size(); size > 0; size >>= 8)
+        length.insert(length.begin(), static_cast<char>(size & 0xFF));
+    if (content.size() < 0x80)
+        length = std::string(1, static_cast<char>(content.size()));
+    else
+        length.insert(length.begin(), static_cast<char>(0x80 | length.size()));
+    return std::string(1, static_cast<char>(tag)) + length + std::string(content);
 }
 
 #endif

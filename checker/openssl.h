@@ -2,6 +2,7 @@
 #ifndef CHECKER_OPENSSL_H
 #define CHECKER_OPENSSL_H
 
+#include <openssl/cms.h>
 #include <openssl/pkcs7.h>
 #include <openssl/ts.h>
 #include <openssl/x509.h>
@@ -18,6 +19,7 @@ struct CertificatesFreer {
     void operator()(STACK_OF(X509) * certificates) const { sk_X509_pop_free(certificates, X509_free); }
 };
 
+using Cms = std::unique_ptr<CMS_ContentInfo, Freer<CMS_ContentInfo_free>>;
 using Certificate = std::unique_ptr<X509, Freer<X509_free>>;
 using Certificates = std::unique_ptr<STACK_OF(X509), CertificatesFreer>;
 using Key = std::unique_ptr<EVP_PKEY, Freer<EVP_PKEY_free>>;

@@ -88,11 +88,11 @@ int CheckProgram(std::string_view file, STACK_OF(X509) * roots, std::time_t now,
         return kSigned;
     const std::time_t when = signature.token ? signature.time : now;
     Certificates chain;
-    if (!VerifyChain(signature.signer, signature.pkcs7->d.sign->cert, roots, when, NID_code_sign, &chain, why))
+    if (!VerifyChain(signature.signer, signature.certificates.get(), roots, when, NID_code_sign, &chain, why))
         return kRefused;
     *report += ChainLines("chain", chain.get());
     if (signature.token) {
-        if (!VerifyChain(signature.authority, signature.token->d.sign->cert, roots, when, NID_time_stamp, &chain,
+        if (!VerifyChain(signature.authority, signature.token_certificates.get(), roots, when, NID_time_stamp, &chain,
                          why)) {
             *why = "its timestamp: " + *why;
             return kRefused;

@@ -397,7 +397,7 @@ second_signer|secstatus.exe in the zip: its signature has 2 signers, not one
 moved_timestamp|secstatus.exe in the zip: its timestamp was made for another signature
 payload_attribute|secstatus.exe in the zip: its timestamp is not one RFC 3161 token
 payload_certificate|secstatus.exe in the zip: its signature carries a certificate that is not on its signer's chain: "CN=secstatus test stranger"
-nested|secstatus.exe in the zip: its signature carries unsigned data beside its timestamp (1.3.6.1.4.1.311.2.4.1)
+nested|secstatus.exe in the zip: its signature carries a second, nested signature (1.3.6.1.4.1.311.2.4.1), which this check does not take
 blob|secstatus.exe in the zip: its signature carries unsigned data beside its timestamp
 comment|the whole zip: differs
 heading|BUILD.txt in the zip is not a release's record: line 2 is not 'with no uncommitted changes

@@ -17,41 +17,35 @@ void Check(bool done, const char *what)
         throw std::runtime_error(what);
 }
 
-std::string Tlv(unsigned char tag, const std::string &content)
+// OBJECT's DER by ENCODE, OpenSSL's i2d_ of its type.
+template <class T, class Object> std::string EncodedBy(int (*encode)(const T *, unsigned char **), Object *object)
 {
-    std::string length;
-    for (size_t size = content.size(); size > 0; size >>= 8)
-        length.insert(length.begin(), static_cast<char>(size & 0xFF));
-    if (content.size() < 0x80)
-        length = std::string(1, static_cast<char>(content.size()));
-    else
-        length.insert(length.begin(), static_cast<char>(0x80 | length.size()));
-    return std::string(1, static_cast<char>(tag)) + length + content;
-}
-
-std::string Oid(const char *text)
-{
-    const std::unique_ptr<ASN1_OBJECT, Freer<ASN1_OBJECT_free>> object(OBJ_txt2obj(text, 1));
     unsigned char *der = nullptr;
-    const int length = i2d_ASN1_OBJECT(object.get(), &der);
-    Check(length > 0, "encode an OID");
+    const int length = encode(object, &der);
+    Check(length > 0, "encode DER");
     const std::string encoded(reinterpret_cast<char *>(der), length);
     OPENSSL_free(der);
     return encoded;
 }
 
+std::string Oid(const char *text)
+{
+    const std::unique_ptr<ASN1_OBJECT, Freer<ASN1_OBJECT_free>> object(OBJ_txt2obj(text, 1));
+    return EncodedBy(i2d_ASN1_OBJECT, object.get());
+}
+
 // SpcIndirectDataContent for a program whose digest is DIGEST.
 std::string IndirectData(const std::string &digest, const EVP_MD *md)
 {
-    const std::string image =
-        Tlv(0x30, Oid("1.3.6.1.4.1.311.2.1.15") +
-                      Tlv(0x30, std::string("\x03\x01\x00", 3) +
-                                    Tlv(0xA0, Tlv(0xA2, Tlv(0x80, std::string("\0<\0<\0<", 6))))));
+    const std::string image = WriteDer(
+        0x30, Oid("1.3.6.1.4.1.311.2.1.15") +
+                  WriteDer(0x30, std::string("\x03\x01\x00", 3) +
+                                     WriteDer(0xA0, WriteDer(0xA2, WriteDer(0x80, std::string("\0<\0<\0<", 6))))));
     char algorithm[80];
     OBJ_obj2txt(algorithm, sizeof algorithm, OBJ_nid2obj(EVP_MD_get_type(md)), 1);
     const std::string digest_info =
-        Tlv(0x30, Tlv(0x30, Oid(algorithm) + std::string("\x05\x00", 2)) + Tlv(0x04, digest));
-    return Tlv(0x30, image + digest_info);
+        WriteDer(0x30, WriteDer(0x30, Oid(algorithm) + std::string("\x05\x00", 2)) + WriteDer(0x04, digest));
+    return WriteDer(0x30, image + digest_info);
 }
 
 // What the SignedData's messageDigest covers: its content's value.
@@ -241,7 +235,10 @@ Pkcs7 Sign(const std::string &program, const Recipe &recipe)
     if (recipe.timestamp) {
         const ASN1_OCTET_STRING *value = sk_PKCS7_SIGNER_INFO_value(signature->d.sign->signer_info, 0)->enc_digest;
         const Pkcs7 token = Timestamp(std::string_view(reinterpret_cast<char *>(value->data), value->length));
-        AddTimestamp(signature.get(), token.get());
+        std::string der = Encoded(token.get());
+        if (recipe.token_recode)
+            recipe.token_recode(&der);
+        AddUnsignedAttribute(signature.get(), "1.3.6.1.4.1.311.3.3.1", der);
     }
     if (recipe.change)
         recipe.change(signature.get());
@@ -304,12 +301,7 @@ void AddTimestamp(PKCS7 *signature, PKCS7 *token)
 
 std::string Encoded(PKCS7 *pkcs7)
 {
-    unsigned char *der = nullptr;
-    const int length = i2d_PKCS7(pkcs7, &der);
-    Check(length > 0, "encode a SignedData");
-    const std::string encoded(reinterpret_cast<char *>(der), length);
-    OPENSSL_free(der);
-    return encoded;
+    return EncodedBy(i2d_PKCS7, pkcs7);
 }
 
 std::string AttachDer(std::string program, const std::string &der, size_t extra, char padding)
@@ -324,20 +316,36 @@ std::string AttachDer(std::string program, const std::string &der, size_t extra,
     return program + header + certificate;
 }
 
-std::string Lengthened(std::string_view der, const std::string &element)
+namespace {
+
+// DER with ELEMENT, wherever it stands, written by WRITE from its tag and
+// its content (rewritten too), each length around it mended.
+std::string Rewritten(std::string_view der, const std::string &element,
+                      const std::function<std::string(unsigned char, const std::string &)> &write)
 {
     std::string out;
     for (Der part; !der.empty(); der.remove_prefix(part.whole.size())) {
         Check(ReadDer(der, &part), "read DER");
-        const std::string content = part.tag & 0x20 ? Lengthened(part.content, element) : std::string(part.content);
-        if (part.whole == element) {
-            Check(content.size() < 0x80, "lengthen a short element");
-            out += std::string{static_cast<char>(part.tag), '\x81', static_cast<char>(content.size())} + content;
-        } else {
-            out += Tlv(part.tag, content);
-        }
+        const std::string content =
+            part.tag & 0x20 ? Rewritten(part.content, element, write) : std::string(part.content);
+        out += part.whole == element ? write(part.tag, content) : WriteDer(part.tag, content);
     }
     return out;
+}
+
+} // namespace
+
+std::string Lengthened(std::string_view der, const std::string &element)
+{
+    return Rewritten(der, element, [](unsigned char tag, const std::string &content) {
+        Check(content.size() < 0x80, "lengthen a short element");
+        return std::string{static_cast<char>(tag), '\x81', static_cast<char>(content.size())} + content;
+    });
+}
+
+std::string Replaced(std::string_view der, const std::string &element, const std::string &replacement)
+{
+    return Rewritten(der, element, [&](unsigned char, const std::string &) { return replacement; });
 }
 
 std::string SignedProgram(const Recipe &recipe)
@@ -353,4 +361,68 @@ std::string SignedProgram(const Recipe &recipe)
     if (recipe.patch)
         recipe.patch(&file);
     return file;
+}
+
+std::string WithCarried(std::string_view content_info, const std::string &element)
+{
+    Der info, oid, zero, data;
+    Check(ReadDer(content_info, &info) && ReadDer(info.content, &oid) &&
+              ReadDer(info.content.substr(oid.whole.size()), &zero) && ReadDer(zero.content, &data),
+          "read a SignedData");
+    std::string parts;
+    bool carried = false;
+    size_t at = 0;
+    for (std::string_view rest = data.content; !rest.empty(); at++) {
+        Der part;
+        Check(ReadDer(rest, &part), "read a SignedData");
+        rest.remove_prefix(part.whole.size());
+        // After version, digestAlgorithms and encapContentInfo, [0] holds them.
+        if (at == 3 && part.tag != 0xA0)
+            parts += WriteDer(0xA0, element);
+        parts +=
+            part.tag == 0xA0 && at == 3 ? WriteDer(0xA0, std::string(part.content) + element) : std::string(part.whole);
+        carried = carried || at == 3;
+    }
+    Check(carried, "carry a certificate");
+    return WriteDer(0x30, std::string(oid.whole) + WriteDer(0xA0, WriteDer(0x30, parts)));
+}
+
+std::string AttributeCertificate()
+{
+    const std::string algorithm = WriteDer(0x30, Oid("1.2.840.113549.1.1.11") + std::string("\x05\x00", 2));
+    const std::string info = WriteDer(0x30, std::string("\x02\x01\x00", 3) + algorithm);
+    return WriteDer(0xA1, info + algorithm + WriteDer(0x03, std::string("\x00", 1) + std::string(64, 'S')));
+}
+
+std::string CounterSignature(PKCS7 *signature, const Issued &signer)
+{
+    const ASN1_OCTET_STRING *value = sk_PKCS7_SIGNER_INFO_value(signature->d.sign->signer_info, 0)->enc_digest;
+    const Pkcs7 holder(PKCS7_new());
+    Check(holder && PKCS7_set_type(holder.get(), NID_pkcs7_signed), "make a SignedData");
+    PKCS7_SIGNER_INFO *info =
+        AddSigner(holder.get(), signer, EVP_sha256(), "1.2.840.113549.1.7.1",
+                  std::string(reinterpret_cast<const char *>(value->data), static_cast<size_t>(value->length)));
+    return EncodedBy(i2d_PKCS7_SIGNER_INFO, info);
+}
+
+Issued IssueWithKey(const NameParts &name, const Issued &issuer, const Issued &key_of)
+{
+    Issued made = Issue(name, &issuer, "basicConstraints=critical,CA:TRUE;keyUsage=critical,keyCertSign", -1, 2,
+                        EVP_sha256(), 1024);
+    EVP_PKEY_up_ref(key_of.key.get());
+    made.key.reset(key_of.key.get());
+    X509_set_pubkey(made.certificate.get(), made.key.get());
+    Check(X509_sign(made.certificate.get(), issuer.key.get(), EVP_sha256()) > 0, "sign a certificate");
+    return made;
+}
+
+X509_CRL *Crl(const Issued &issuer)
+{
+    X509_CRL *crl = X509_CRL_new();
+    const std::unique_ptr<ASN1_TIME, Freer<ASN1_TIME_free>> now(X509_gmtime_adj(nullptr, 0));
+    Check(crl && now && X509_CRL_set_version(crl, 1) &&
+              X509_CRL_set_issuer_name(crl, X509_get_subject_name(issuer.certificate.get())) &&
+              X509_CRL_set1_lastUpdate(crl, now.get()) && X509_CRL_sign(crl, issuer.key.get(), EVP_sha256()) > 0,
+          "make a revocation list");
+    return crl;
 }

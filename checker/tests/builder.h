@@ -61,6 +61,8 @@ struct Recipe {
     // Changes to the program before it is signed, and to the SignedData's DER.
     std::function<void(std::string *)> prepare;
     std::function<void(std::string *)> recode;
+    // A change to the timestamp's DER, when timestamp, before it is added.
+    std::function<void(std::string *)> token_recode;
 };
 
 // The Authenticode digest of PROGRAM, from the layout Program() makes.
@@ -78,6 +80,8 @@ std::string AttachDer(std::string program, const std::string &der, size_t extra 
 // DER with ELEMENT, wherever it stands, given a length in a needless long
 // form (BER, not DER), each length around it mended.
 std::string Lengthened(std::string_view der, const std::string &element);
+// DER with ELEMENT, wherever it stands, replaced by REPLACEMENT.
+std::string Replaced(std::string_view der, const std::string &element, const std::string &replacement);
 // A second SignerInfo, by SIGNER, beside the first.
 void AddSecondSigner(PKCS7 *signature, const Issued &signer);
 void SetWord(std::string *bytes, size_t at, uint32_t value, size_t size = 4);
@@ -85,5 +89,18 @@ uint32_t GetWord(const std::string &bytes, size_t at);
 // The whole: Program(), signed as RECIPE says.
 std::string SignedProgram(const Recipe &recipe);
 std::string Encoded(PKCS7 *pkcs7);
+// CONTENT_INFO, a SignedData's DER, with ELEMENT (a CertificateChoices)
+// last among its certificates.
+std::string WithCarried(std::string_view content_info, const std::string &element);
+// A version-1 attribute certificate, [1] of CertificateChoices, as
+// Microsoft's timestamp servers carry one: of their form, its content junk.
+std::string AttributeCertificate();
+// A legacy Authenticode timestamp: SIGNER's SignerInfo, DER, over the
+// value of SIGNATURE's signer.
+std::string CounterSignature(PKCS7 *signature, const Issued &signer);
+// A CA's certificate named NAME, issued by ISSUER, for KEY_OF's key.
+Issued IssueWithKey(const NameParts &name, const Issued &issuer, const Issued &key_of);
+// An empty revocation list by ISSUER, for the caller to own.
+X509_CRL *Crl(const Issued &issuer);
 
 #endif

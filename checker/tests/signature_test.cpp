@@ -1,4 +1,7 @@
 #include "builder.h"
+#include "authenticode.h"
+#include "cms_form.h"
+#include "der.h"
 #include "signature.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +9,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -34,6 +38,9 @@ const std::string timestamped = "timestamped " + Time(ThePki().time) + " by CN=s
 const std::string chains = "chain: CN=secstatus test signer, O=secstatus\n"
                            "chain: CN=secstatus test intermediate\n"
                            "chain: CN=secstatus test root\n";
+const std::string timestamped_with_roots =
+    signed_by + timestamped + chains + "timestamp chain: CN=secstatus test timestamp\n" +
+    "timestamp chain: CN=secstatus test root\n" + "checked at " + Time(ThePki().time) + ", the timestamp's time\n";
 
 std::string With(void (*change)(Recipe *))
 {
@@ -63,10 +70,28 @@ std::string_view ValueOf(PKCS7 *signature)
     return std::string_view(reinterpret_cast<char *>(value->data), value->length);
 }
 
-// The table's offset, from the program's certificate table entry.
+// DER, a SignedData the builder made, read back to be changed.
+Pkcs7 Decoded(const std::string &der)
+{
+    const unsigned char *at = reinterpret_cast<const unsigned char *>(der.data());
+    return Pkcs7(d2i_PKCS7(nullptr, &at, static_cast<long>(der.size())));
+}
+
+// A timestamped program whose token's DER RECODE changes before it is
+// added.
+std::string WithTokenRecoded(void (*recode)(std::string *))
+{
+    Recipe recipe;
+    recipe.timestamp = true;
+    recipe.token_recode = recode;
+    return SignedProgram(recipe);
+}
+
+// The table's offset, from the program's certificate table entry, where
+// a PE32+ program's headers put it (kDirectoryAt in Program()'s).
 size_t TableOf(const std::string &file)
 {
-    return GetWord(file, kDirectoryAt);
+    return GetWord(file, GetWord(file, 0x3C) + kDirectoryAt - 0x40);
 }
 
 const Issued &Nasty()
@@ -182,6 +207,80 @@ const Issued &Secp256k1Signer()
     return signer;
 }
 
+// The signer's signed attribute TYPE given a second value, its first.
+template <int type> void SecondValue(STACK_OF(X509_ATTRIBUTE) * attributes)
+{
+    X509_ATTRIBUTE *attribute = Attribute(attributes, type);
+    const ASN1_TYPE *value = X509_ATTRIBUTE_get0_type(attribute, 0);
+    X509_ATTRIBUTE_set1_data(attribute, value->type, value->value.ptr, -1);
+}
+
+// A program whose signed attribute TYPE holds two values, signed anew.
+template <int type> std::string SignedWithTwoValues()
+{
+    return With(
+        [](Recipe *recipe) { recipe->change = [](PKCS7 *signature) { Resigned(signature, SecondValue<type>); }; });
+}
+
+// A certificate of the intermediate's name, issued by the root, for
+// another key; like every certificate here, without key identifiers.
+const Issued &Impostor()
+{
+    static const Issued impostor = Issue({{"CN", "secstatus test intermediate"}}, &ThePki().root,
+                                         "basicConstraints=critical,CA:TRUE,pathlen:0;keyUsage=critical,keyCertSign");
+    return impostor;
+}
+
+// A signer under a chain of kMostCertificates certificates, itself
+// included and the root not: CAs below the intermediate, each for the
+// intermediate's key.
+struct LongChain {
+    std::vector<Issued> links;
+    Issued signer;
+};
+
+const LongChain &TheLongChain()
+{
+    static const LongChain chain = [] {
+        LongChain made;
+        const Issued *above = &ThePki().intermediate;
+        made.links.reserve(kMostCertificates);
+        for (int i = 2; i < kMostCertificates; i++) {
+            made.links.push_back(
+                IssueWithKey({{"CN", "secstatus test link " + std::to_string(i)}}, *above, ThePki().intermediate));
+            above = &made.links.back();
+        }
+        made.signer =
+            Issue({{"CN", "secstatus test signer"}, {"O", "secstatus"}}, above,
+                  "basicConstraints=CA:FALSE;keyUsage=critical,digitalSignature;extendedKeyUsage=codeSigning");
+        return made;
+    }();
+    return chain;
+}
+
+// A program signed at the end of the long chain, carrying it, and EXTRA.
+std::string SignedUnderTheLongChain(const Issued *extra)
+{
+    Recipe recipe;
+    recipe.signer = &TheLongChain().signer;
+    recipe.certificates = {&TheLongChain().signer, &ThePki().intermediate};
+    for (const Issued &link : TheLongChain().links)
+        recipe.certificates.push_back(&link);
+    if (extra)
+        recipe.certificates.push_back(extra);
+    return SignedProgram(recipe);
+}
+
+// The real program NAME, as checker/tests/real/README.md names it.
+std::string Real(const char *name)
+{
+    std::ifstream file(std::string(CHECKER_REAL_PROGRAMS) + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// A SignedData of no content: its ContentInfo's type alone, 13 bytes.
+const std::string content_less("\x30\x0B\x06\x09\x2A\x86\x48\x86\xF7\x0D\x01\x07\x02", 13);
+
 // The optional header's SizeOfHeaders.
 const size_t kHeadersSizeAt = 0x58 + 60;
 
@@ -199,10 +298,7 @@ const Case cases[] = {
      },
      &ThePki().root, kSigned,
      signed_by + "not timestamped\n" + chains + "checked at " + Time(now) + ", the time of this check\n"},
-    {"TimestampedWithRoots", [] { return With(Timestamped); }, &ThePki().root, kSigned,
-     signed_by + timestamped + chains + "timestamp chain: CN=secstatus test timestamp\n" +
-         "timestamp chain: CN=secstatus test root\n" + "checked at " + Time(ThePki().time) +
-         ", the timestamp's time\n"},
+    {"TimestampedWithRoots", [] { return With(Timestamped); }, &ThePki().root, kSigned, timestamped_with_roots},
     {"SignerNamedWithControlsBidiAndSeparators",
      [] {
          return With([](Recipe *recipe) {
@@ -402,7 +498,7 @@ const Case cases[] = {
              recipe->certificates = {&ThePki().signer, &ThePki().intermediate, &ThePki().intermediate};
          });
      },
-     nullptr, kRefused, "its signature carries the certificate \"CN=secstatus test intermediate\" twice"},
+     nullptr, kSigned, signed_by + "not timestamped\n"},
     {"SignersCertificateMissing",
      [] { return With([](Recipe *recipe) { recipe->certificates = {&ThePki().intermediate}; }); }, nullptr, kRefused,
      "its signature does not carry the certificate of its signer"},
@@ -547,6 +643,196 @@ const Case cases[] = {
      kRefused, "the certificate \"CN=secstatus test bare intermediate\": invalid CA certificate"},
     {"Expired", [] { return SignedBy(ThePki().expired); }, &ThePki().root, kRefused,
      "the certificate \"CN=secstatus test expired\": certificate has expired"},
+    // The forms real signers and timestamp servers make.
+    {"AttributeCertificateInTheToken",
+     [] { return WithTokenRecoded([](std::string *der) { *der = WithCarried(*der, AttributeCertificate()); }); },
+     &ThePki().root, kSigned, timestamped_with_roots},
+    {"AttributeCertificateInTheSignature",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->recode = [](std::string *der) { *der = WithCarried(*der, AttributeCertificate()); };
+         });
+     },
+     nullptr, kSigned, signed_by + "not timestamped\n"},
+    {"LeafTwice",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->timestamp = true;
+             recipe->certificates = {&ThePki().signer, &ThePki().signer, &ThePki().intermediate};
+         });
+     },
+     nullptr, kSigned, signed_by + timestamped},
+    {"AuthoritysChainCarried",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->change = [](PKCS7 *signature) {
+                 const Pkcs7 token = Timestamp(ValueOf(signature));
+                 PKCS7_add_certificate(token.get(), ThePki().root.certificate.get());
+                 AddTimestamp(signature, token.get());
+             };
+         });
+     },
+     &ThePki().root, kSigned, timestamped_with_roots},
+    {"Sha384Throughout",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->md = EVP_sha384();
+             recipe->change = [](PKCS7 *signature) {
+                 AddTimestamp(signature, Timestamp(ValueOf(signature), EVP_sha384()).get());
+             };
+         });
+     },
+     nullptr, kSigned,
+     "made for this file, with SHA384 digests\nby CN=secstatus test signer, O=secstatus\n"
+     "issued by CN=secstatus test intermediate\n" +
+         timestamped},
+    {"LegacyCounterSignature",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->change = [](PKCS7 *signature) {
+                 AddUnsignedAttribute(signature, "1.2.840.113549.1.9.6",
+                                      CounterSignature(signature, ThePki().authority));
+                 PKCS7_add_certificate(signature, ThePki().authority.certificate.get());
+                 PKCS7_add_certificate(signature, ThePki().root.certificate.get());
+             };
+         });
+     },
+     nullptr, kRefused,
+     "its signature is timestamped by a legacy Authenticode counter-signature (1.2.840.113549.1.9.6), which this "
+     "check does not take: only an RFC 3161 timestamp"},
+    {"NestedSignature",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->change = [](PKCS7 *signature) {
+                 Recipe sha384;
+                 sha384.md = EVP_sha384();
+                 AddUnsignedAttribute(signature, "1.3.6.1.4.1.311.2.4.1", Encoded(Sign(Program(), sha384).get()));
+             };
+         });
+     },
+     nullptr, kRefused,
+     "its signature carries a second, nested signature (1.3.6.1.4.1.311.2.4.1), which this check does not take"},
+    {"UnsignedDataWithoutATimestamp",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->change = [](PKCS7 *signature) {
+                 AddUnsignedAttribute(signature, "1.3.6.1.4.1.42921.1.2.1", std::string("\x30\x03\x04\x01x", 5));
+             };
+         });
+     },
+     nullptr, kRefused, "its signature carries unsigned data other than a timestamp (1.3.6.1.4.1.42921.1.2.1)"},
+    {"RealConpty", [] { return Real("conpty.dll"); }, nullptr, kSigned,
+     "made for this file, with SHA256 digests\n"
+     "by C=US, ST=Washington, L=Redmond, O=Microsoft Corporation, CN=Microsoft Corporation\n"
+     "issued by C=US, ST=Washington, L=Redmond, O=Microsoft Corporation, CN=Microsoft Code Signing PCA 2011\n"
+     "timestamped 2025-10-09 02:14:00 UTC by C=US, ST=Washington, L=Redmond, O=Microsoft Corporation, OU=Microsoft "
+     "America Operations, OU=nShield TSS ESN:A400-05E0-D947, CN=Microsoft Time-Stamp Service\n"},
+    // Faults no other row covers.
+    {"ContentLessSignedData", [] { return AttachDer(Program(), content_less); }, nullptr, kRefused,
+     "its signature is not a PKCS#7 SignedData"},
+    {"ContentLessToken", [] { return WithTokenRecoded([](std::string *der) { *der = content_less; }); }, nullptr,
+     kRefused, "its timestamp is not one RFC 3161 token"},
+    {"OneRevocationList",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->change = [](PKCS7 *signature) {
+                 X509_CRL *crl = Crl(ThePki().intermediate);
+                 PKCS7_add_crl(signature, crl);
+                 X509_CRL_free(crl);
+             };
+         });
+     },
+     nullptr, kRefused, "its signature carries revocation lists, which its signer did not sign"},
+    {"MessageDigestOfTwoValues", SignedWithTwoValues<NID_pkcs9_messageDigest>, nullptr, kRefused,
+     "its signature's messageDigest attribute is not the digest of its content"},
+    {"ContentTypeOfTwoValues", SignedWithTwoValues<NID_pkcs9_contentType>, nullptr, kRefused,
+     "its signature has no contentType attribute, once, of its content's type"},
+    {"UnsignedAttributeOnTheTimestampsSigner",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->change = [](PKCS7 *signature) {
+                 const Pkcs7 token = Timestamp(ValueOf(signature));
+                 PKCS7_add_attribute(sk_PKCS7_SIGNER_INFO_value(token->d.sign->signer_info, 0), NID_pkcs9_signingTime,
+                                     V_ASN1_UTCTIME, X509_gmtime_adj(nullptr, 0));
+                 AddTimestamp(signature, token.get());
+             };
+         });
+     },
+     nullptr, kRefused, "its timestamp carries unsigned attributes, which no one signed"},
+    {"IntermediatesNameAnotherKey",
+     [] { return With([](Recipe *recipe) { recipe->certificates = {&ThePki().signer, &Impostor()}; }); }, nullptr,
+     kRefused,
+     "its signature carries a certificate that is not on its signer's chain: \"CN=secstatus test intermediate\""},
+    {"SignersIssuerInOtherBytes",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->change = [](PKCS7 *signature) {
+                 // The same name to X509_NAME_cmp, in other case and spacing.
+                 PKCS7_ISSUER_AND_SERIAL *id =
+                     sk_PKCS7_SIGNER_INFO_value(signature->d.sign->signer_info, 0)->issuer_and_serial;
+                 X509_NAME_free(id->issuer);
+                 id->issuer = X509_NAME_new();
+                 X509_NAME_add_entry_by_txt(id->issuer, "CN", MBSTRING_UTF8,
+                                            reinterpret_cast<const unsigned char *>("secstatus  TEST intermediate"), -1,
+                                            -1, 0);
+             };
+         });
+     },
+     nullptr, kRefused, "its signature does not carry the certificate of its signer"},
+    {"TokenSignerByKeyIdentifier",
+     [] {
+         return WithTokenRecoded([](std::string *der) {
+             // The signer's issuer and serial number, which no signature
+             // covers, as a subjectKeyIdentifier, [0] of SignerIdentifier.
+             const Pkcs7 token = Decoded(*der);
+             unsigned char *id = nullptr;
+             const int length = i2d_PKCS7_ISSUER_AND_SERIAL(
+                 sk_PKCS7_SIGNER_INFO_value(token->d.sign->signer_info, 0)->issuer_and_serial, &id);
+             const std::unique_ptr<unsigned char, BytesFreer> owned(id);
+             *der = Replaced(*der, std::string(reinterpret_cast<char *>(id), length),
+                             std::string("\x80\x14", 2) + std::string(20, 'k'));
+         });
+     },
+     nullptr, kRefused, "its timestamp names its signer by a key identifier, not by an issuer and serial number"},
+    {"TstInfoBare",
+     [] {
+         return WithTokenRecoded([](std::string *der) {
+             // Its TSTInfo out of its OCTET STRING, as Authenticode's content stands.
+             const Pkcs7 token = Decoded(*der);
+             const ASN1_OCTET_STRING *tst = token->d.sign->contents->d.other->value.octet_string;
+             const std::string bare(reinterpret_cast<const char *>(tst->data), tst->length);
+             *der = Replaced(*der, WriteDer(0x04, bare), bare);
+         });
+     },
+     nullptr, kRefused, "its timestamp holds no TSTInfo"},
+    {"ContentInAnOctetString",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->recode = [](std::string *der) {
+                 CmsForm form;
+                 ASSERT_TRUE(ReadCmsForm(*der, kMostCertificates, &form) && form.bare_content);
+                 *der = form.der;
+             };
+         });
+     },
+     nullptr, kRefused, "its signature's content is not an Authenticode SpcIndirectDataContent of a program"},
+    {"TokenCertificatesBeyondTheBound",
+     [] {
+         return WithTokenRecoded([](std::string *der) {
+             for (int i = 0; i < kMostCertificates; i++)
+                 *der = WithCarried(*der, AttributeCertificate());
+         });
+     },
+     nullptr, kRefused,
+     "its timestamp carries " + std::to_string(kMostCertificates + 1) + " certificates, more than the " +
+         std::to_string(kMostCertificates) + " this check takes"},
+    {"CertificatesAtTheBound", [] { return SignedUnderTheLongChain(nullptr); }, nullptr, kSigned,
+     "made for this file, with SHA256 digests\nby CN=secstatus test signer, O=secstatus\n"
+     "issued by CN=secstatus test link " +
+         std::to_string(kMostCertificates - 1) + "\nnot timestamped\n"},
+    {"CertificatesBeyondTheBound", [] { return SignedUnderTheLongChain(&ThePki().root); }, nullptr, kRefused,
+     "its signature carries " + std::to_string(kMostCertificates + 1) + " certificates, more than the " +
+         std::to_string(kMostCertificates) + " this check takes"},
 };
 
 void PrintTo(const Case &row, std::ostream *out)
@@ -559,10 +845,15 @@ class SignatureTest : public testing::TestWithParam<Case> {};
 TEST_P(SignatureTest, IsAcceptedOrRefusedByName)
 {
     const std::string file = GetParam().program();
-    // The fuzz target's seeds are these programs, written once by
-    // CHECKER_WRITE_CORPUS=checker/tests/corpus/signature checker_test.
-    if (const char *corpus = std::getenv("CHECKER_WRITE_CORPUS"))
-        std::ofstream(std::string(corpus) + "/" + GetParam().title, std::ios::binary) << file;
+    // The fuzz target's seeds are these programs, written by
+    // CHECKER_WRITE_CORPUS=checker/tests/corpus/signature checker_test
+    // where none of the row's name is there yet: the keys are new each
+    // run, so a seed written again would change with no change of its row.
+    if (const char *corpus = std::getenv("CHECKER_WRITE_CORPUS")) {
+        const std::string seed = std::string(corpus) + "/" + GetParam().title;
+        if (!std::ifstream(seed))
+            std::ofstream(seed, std::ios::binary) << file;
+    }
     Certificates roots(sk_X509_new_null());
     if (GetParam().root) {
         X509_up_ref(GetParam().root->certificate.get());

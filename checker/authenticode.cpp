@@ -87,7 +87,8 @@ Read ReadSignedData(std::string_view der, Cms *cms, CmsForm *form)
     cms->reset(d2i_CMS_ContentInfo(nullptr, &at, static_cast<long>(bytes.size())));
     if (!*cms || at != reinterpret_cast<const unsigned char *>(bytes.data()) + bytes.size())
         return Read::kUnreadable;
-    // A SignedData without its content has no signers' SET.
+    // Another type, or SignedData's without the SignedData itself: CMS
+    // then hands out no signers.
     if (OBJ_obj2nid(CMS_get0_type(cms->get())) != NID_pkcs7_signed || !CMS_get0_SignerInfos(cms->get()))
         return Read::kNotSignedData;
     // OpenSSL reads BER too, and checks a signature over the signed

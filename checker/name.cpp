@@ -38,14 +38,15 @@ std::string ShowValue(const ASN1_STRING *value)
     const std::string shown = ShowText(std::string_view(reinterpret_cast<char *>(utf8), length));
     OPENSSL_free(utf8);
     std::string escaped;
-    for (const char c : shown) {
-        if (c == ',' || c == '+' || c == '=' || c == '"' || (c == '#' && escaped.empty()))
+    for (size_t i = 0; i < shown.size(); i++) {
+        const char c = shown[i];
+        // A space at either end would not show apart from the separator
+        // or the line's end; a leading "#" reads as DER.
+        const bool end = i == 0 || i + 1 == shown.size();
+        if (c == ',' || c == '+' || c == '=' || c == '"' || (c == '#' && i == 0) || (c == ' ' && end))
             escaped += '\\';
         escaped += c;
     }
-    // A space that ends a line would not show.
-    if (!escaped.empty() && escaped.back() == ' ')
-        escaped.insert(escaped.size() - 1, "\\");
     return escaped;
 }
 

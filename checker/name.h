@@ -9,11 +9,11 @@
 
 // NAME in the certificate's order, "CN=secstatus test signer, O=Example":
 // each attribute by its short name (or its OID), each value in UTF-8
-// through ShowText, with the characters that structure a name (",", "+",
-// "=", a leading "#" and a trailing space) and the quote that messages put
-// it in escaped by a backslash in values too, so that no two names show
-// alike; entries of one multi-valued RDN joined by "+". A
-// value that is not a valid string of its type shows as "#" and its DER
+// through ShowText, with what RFC 4514 escapes (",", "+", "=", a leading
+// "#", a leading or trailing space) and the quote that messages put it in
+// escaped by a backslash, so that no two names show alike and a value of
+// one space shows as "\ "; entries of one multi-valued RDN joined by "+".
+// A value that is not a valid string of its type shows as "#" and its DER
 // (tag, length and bytes) in hex. An empty name shows as "(no name)".
 std::string ShowName(const X509_NAME *name);
 // The certificate's subject, shown so, between double quotes.

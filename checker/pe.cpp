@@ -1,6 +1,7 @@
 #include "pe.h"
 
 #include "der.h"
+#include "words.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,16 +10,6 @@
 #include <vector>
 
 namespace {
-
-// The little-endian word of SIZE bytes at AT, which the caller has checked
-// lies inside FILE.
-uint32_t Word(std::string_view file, size_t at, size_t size)
-{
-    uint32_t value = 0;
-    for (size_t i = size; i-- > 0;)
-        value = (value << 8) | static_cast<unsigned char>(file[at + i]);
-    return value;
-}
 
 void SetWord(std::string *file, size_t at, uint32_t value)
 {
@@ -40,7 +31,7 @@ uint32_t Checksum(std::string_view file, size_t checksum_at)
     return sum + static_cast<uint32_t>(file.size());
 }
 
-bool Fail(std::string *why, const char *what)
+bool Fail(std::string *why, const std::string &what)
 {
     *why = what;
     return false;
@@ -78,11 +69,13 @@ bool ReadCertificateTable(std::string_view file, PeFile *pe, std::string *why)
 bool ReadPe(std::string_view file, PeFile *pe, std::string *why)
 {
     *pe = PeFile{};
-    if (file.size() < 64 || file.substr(0, 2) != "MZ")
+    if (file.substr(0, 2) != "MZ")
         return Fail(why, "not a Windows program (no MZ header)");
+    if (file.size() < 64)
+        return Fail(why, "not a Windows program (shorter than its MZ header)");
     const size_t header = Word(file, 60, 4);
-    // Signature, COFF header, the optional header up to its 16 directories.
-    if (header > file.size() || file.size() - header < 24 + 112 + 16 * 8)
+    // Signature, COFF header, the optional header up to its directories.
+    if (header > file.size() || file.size() - header < 24 + 112)
         return Fail(why, "not a Windows program (its PE header lies outside the file)");
     if (file.substr(header, 4) != std::string_view("PE\0\0", 4))
         return Fail(why, "not a Windows program (no PE signature)");
@@ -91,9 +84,17 @@ bool ReadPe(std::string_view file, PeFile *pe, std::string *why)
         return Fail(why, "not a 64-bit Windows program (its optional header is not PE32+)");
     const size_t sections = Word(file, header + 6, 2);
     const size_t optional_size = Word(file, header + 20, 2);
-    const size_t directories = Word(file, optional + 108, 4);
-    if (directories < 5 || optional_size < 112 + 5 * 8 || directories > (optional_size - 112) / 8)
+    // The format defines 16 directories and Windows reads no more, however
+    // many the header lists; those it reads must lie in the optional header.
+    const size_t listed = Word(file, optional + 108, 4);
+    const size_t directories = std::min<size_t>(listed, 16);
+    const size_t room = optional_size < 112 ? 0 : (optional_size - 112) / 8;
+    if (directories < 5)
         return Fail(why, "not a Windows program (its optional header has no certificate table entry)");
+    if (room < directories)
+        return Fail(why, "not a Windows program (its optional header of " + std::to_string(optional_size) +
+                             " bytes has room for " + std::to_string(room) + " data directories, and lists " +
+                             std::to_string(listed) + ")");
     const size_t section_table = optional + optional_size;
     const size_t headers_size = Word(file, optional + 60, 4);
     if (section_table > file.size() || (file.size() - section_table) / 40 < sections ||

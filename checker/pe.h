@@ -19,7 +19,10 @@ struct PeFile {
 
 // Reads FILE as a 64-bit program whose certificate table, if any, ends the
 // file and holds one WIN_CERTIFICATE (revision 2.0, PKCS#7 SignedData)
-// followed by at most 7 bytes of zeros. False, with *why saying what is
+// followed by at most 7 bytes of zeros. Of the data directories that
+// NumberOfRvaAndSizes lists, the first 16, those the format defines, are
+// read, as Windows reads them: a header may list more, and those it reads
+// must lie in the optional header (SizeOfOptionalHeader). False, with *why saying what is
 // wrong in words that follow the file's name, otherwise.
 bool ReadPe(std::string_view file, PeFile *pe, std::string *why);
 

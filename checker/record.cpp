@@ -1,9 +1,8 @@
 #include "record.h"
 
-#include "show.h"
+#include "file.h"
 
 #include <cstdio>
-#include <fstream>
 
 namespace {
 
@@ -217,19 +216,16 @@ int RecordCommand(int argc, char **argv)
         std::fputs("usage: release-check record BUILD.txt\n", stderr);
         return 2;
     }
-    std::ifstream file(argv[0], std::ios::binary);
-    std::string record(kRecordBound + 1, '\0');
-    file.read(record.data(), static_cast<std::streamsize>(record.size()));
-    record.resize(static_cast<size_t>(file.gcount()));
-    if (!file.is_open() || file.bad()) {
-        std::fprintf(stderr, "cannot read %s\n", ShowText(argv[0]).c_str());
+    std::string record, refusal;
+    bool over = false;
+    if (!ReadBounded(argv[0], kRecordBound, &record, &over, &refusal)) {
+        std::fprintf(stderr, "%s\n", refusal.c_str());
         return 1;
     }
     BuildRecord fields;
-    std::string refusal;
-    if (record.size() > kRecordBound)
+    if (over)
         refusal = "it is over 64 KiB";
-    if (!refusal.empty() || !ReadBuildRecord(record, &fields, &refusal)) {
+    if (over || !ReadBuildRecord(record, &fields, &refusal)) {
         std::fprintf(stderr, "BUILD.txt in the zip is not a release's record: %s\n", refusal.c_str());
         return 1;
     }

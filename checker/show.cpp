@@ -1,29 +1,21 @@
 #include "show.h"
 
+#include "unicode_escaped.h"
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
-// Code points that draw nothing, look like the ASCII space or steer the
-// terminal's layout: C1, the spaces of general category Zs but ASCII's,
-// the separators, Unicode's format characters (Cf) and its default
-// ignorables (variation selectors, fillers, tags).
-bool IsInvisible(uint32_t c)
+// A code point of the table: one that draws nothing, looks like another
+// text's or may draw as anything to come.
+bool IsEscaped(uint32_t c)
 {
-    static const uint32_t ranges[][2] = {
-        {0x80, 0xA0},       {0xAD, 0xAD},       {0x34F, 0x34F},     {0x600, 0x605},     {0x61C, 0x61C},
-        {0x6DD, 0x6DD},     {0x70F, 0x70F},     {0x890, 0x891},     {0x8E2, 0x8E2},     {0x115F, 0x1160},
-        {0x1680, 0x1680},   {0x17B4, 0x17B5},   {0x180B, 0x180F},   {0x2000, 0x200F},   {0x2028, 0x202F},
-        {0x205F, 0x206F},   {0x3000, 0x3000},   {0x3164, 0x3164},   {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},
-        {0xFFA0, 0xFFA0},   {0xFFF0, 0xFFFB},   {0x110BD, 0x110BD}, {0x110CD, 0x110CD}, {0x13430, 0x1343F},
-        {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
-    };
-    for (const auto &range : ranges) {
-        if (c >= range[0] && c <= range[1])
-            return true;
-    }
-    return false;
+    const auto *after = std::upper_bound(std::begin(kEscapedRanges), std::end(kEscapedRanges), c,
+                                         [](uint32_t code, const uint32_t(&range)[2]) { return code < range[0]; });
+    return after != std::begin(kEscapedRanges) && c <= after[-1][1];
 }
 
 // The length of the well-formed UTF-8 sequence at text[at], and its code
@@ -70,7 +62,7 @@ std::string ShowText(std::string_view text)
             shown += static_cast<char>(byte);
             at++;
         } else if (uint32_t c = 0; size_t length = byte < 0x80 ? 0 : DecodeUtf8(text, at, &c)) {
-            if (IsInvisible(c)) {
+            if (IsEscaped(c)) {
                 std::snprintf(escape, sizeof escape, "\\u{%04X}", static_cast<unsigned>(c));
                 shown += escape;
             } else {

@@ -8,10 +8,14 @@
 
 // The text as it may reach a terminal: valid UTF-8 as itself; the
 // backslash as \\; C0 controls, DEL and bytes that are not UTF-8 as \xHH;
-// C1 controls, Unicode's format characters (the bidirectional controls
-// among them) and default ignorables, the line and paragraph separators
-// and every space but ASCII's as \u{HHHH}. So nothing moves the cursor or
-// turns the text around, nothing hides, and no two texts show alike: the
+// as \u{HHHH}, the code points of unicode_escaped.h: C1 controls, format
+// characters (the bidirectional controls among them) and default
+// ignorables (fillers, variation selectors, tags), the line and paragraph
+// separators, every space but ASCII's, characters that draw as a blank
+// (U+2800), private use, noncharacters and whatever is unassigned in the
+// Unicode version the table names. So nothing moves the cursor or turns
+// the text around, nothing hides or passes for a space, a font's private
+// glyph or a later version's character, and no two texts show alike: the
 // escapes read back to the very bytes.
 std::string ShowText(std::string_view text);
 

@@ -2,6 +2,7 @@
 
 #include "file.h"
 #include "show.h"
+#include "words.h"
 
 #include <zip.h>
 
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -38,6 +40,48 @@ std::string Order()
     return "a release holds " + ReleaseNames() + ", in that order";
 }
 
+// A name as ShowText shows it, in quotes; a quote in it escaped, so that
+// it never closes them (ShowText escapes the backslash itself).
+std::string Quoted(std::string_view name)
+{
+    std::string quoted = "\"";
+    for (const char c : ShowText(name))
+        quoted += c == '"' ? "\\\"" : std::string(1, c);
+    return quoted + "\"";
+}
+
+// The name of the first entry that the central directory marks as giving
+// its sizes after its data (general purpose bit 3, a data descriptor), so
+// that a refusal can name the form. Only a directory that ends the zip and
+// can be walked to its last entry is looked at.
+std::optional<std::string_view> StreamedEntry(std::string_view zip)
+{
+    // The end record: 22 bytes, then a comment of at most 65,535.
+    constexpr size_t kNone = std::string_view::npos;
+    size_t end = kNone;
+    for (size_t at = zip.size() < 22 ? kNone : zip.size() - 22; at != kNone && zip.size() - at <= 22 + 65535; at--) {
+        if (zip.substr(at, 4) == "PK\5\6" && at + 22 + Word(zip, at + 20, 2) == zip.size()) {
+            end = at;
+            break;
+        }
+    }
+    if (end == kNone)
+        return std::nullopt;
+    size_t at = Word(zip, end + 16, 4);
+    for (uint32_t entry = Word(zip, end + 10, 2); entry > 0; entry--) {
+        if (at > end || end - at < 46 || zip.substr(at, 4) != "PK\1\2")
+            return std::nullopt;
+        const size_t name = Word(zip, at + 28, 2);
+        const size_t rest = Word(zip, at + 30, 2) + Word(zip, at + 32, 2);
+        if (end - at - 46 < name + rest)
+            return std::nullopt;
+        if (Word(zip, at + 8, 2) & 8)
+            return zip.substr(at + 46, name);
+        at += 46 + name + rest;
+    }
+    return std::nullopt;
+}
+
 // Opened from memory with libzip's consistency checks, which compare each
 // local header with the central directory and refuse a name given twice.
 Zip OpenZip(std::string_view bytes, const std::string &shown, std::string *refusal)
@@ -52,8 +96,16 @@ Zip OpenZip(std::string_view bytes, const std::string &shown, std::string *refus
     }
     if (!zip) {
         const std::string why = ShowText(zip_error_strerror(&error));
+        // Info-ZIP, zipping to a pipe, gives an entry's size in its local
+        // header but neither its CRC nor its compressed size, which libzip
+        // takes for a disagreement.
+        const std::optional<std::string_view> streamed = StreamedEntry(bytes);
         if (zip_error_code_zip(&error) == ZIP_ER_EXISTS)
             *refusal = shown + " holds an entry's name twice; " + Order();
+        else if (zip_error_code_zip(&error) == ZIP_ER_INCONS && streamed)
+            *refusal = shown + " is not a consistent zip: its local headers and its central directory disagree; " +
+                       "it gives the sizes of " + Quoted(*streamed) + " after its data (a data descriptor, as zip " +
+                       "writes to a pipe or with -fd), where a release's zip gives them before";
         else if (zip_error_code_zip(&error) == ZIP_ER_INCONS)
             *refusal = shown + " is not a consistent zip: its local headers and its central directory disagree, " +
                        "or it is damaged";
@@ -62,16 +114,6 @@ Zip OpenZip(std::string_view bytes, const std::string &shown, std::string *refus
     }
     zip_error_fini(&error);
     return Zip(zip);
-}
-
-// A name as ShowText shows it, in quotes; a quote in it escaped, so that
-// it never closes them (ShowText escapes the backslash itself).
-std::string Quoted(const char *name)
-{
-    std::string quoted = "\"";
-    for (const char c : ShowText(name))
-        quoted += c == '"' ? "\\\"" : std::string(1, c);
-    return quoted + "\"";
 }
 
 bool CheckNames(zip_t *zip, const std::string &shown, std::string *refusal)

@@ -20,7 +20,8 @@ struct ReleaseFiles {
 // Reads the zip held in ZIP: exactly the release's entries, regular files,
 // not encrypted, stored or deflated, within the bound, each unpacking to
 // its listed size with its CRC, the local headers agreeing with the central
-// directory. Fills FILES and returns true, or sets REFUSAL to what is wrong,
+// directory (those of a zip that zip wrote to a pipe do not, and the
+// refusal names that form). Fills FILES and returns true, or sets REFUSAL to what is wrong,
 // naming the zip as SHOWN (a path through ShowText).
 bool ReadReleaseZip(std::string_view zip, const std::string &shown, ReleaseFiles *files, std::string *refusal);
 

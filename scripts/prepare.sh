@@ -8,5 +8,6 @@ build=$(cmake --preset windows | sed -n 's/^-- Build files have been written to:
     echo "cmake did not say where it configured the build" >&2
     exit 1
 }
-cmake --build --preset windows >/dev/null
+# As many build jobs as CMAKE_BUILD_PARALLEL_LEVEL says, when it is set.
+cmake --build --preset windows ${CMAKE_BUILD_PARALLEL_LEVEL:+--parallel "$CMAKE_BUILD_PARALLEL_LEVEL"} >/dev/null
 standin="$build/tests/wscapi.dll"

@@ -3,12 +3,13 @@
 # in the test's folder, and one table of further releases, each made as a
 # maintainer might, and what each must give:
 # - the first release, of a commit without a tag, a snapshot: named so in
-#   its zip's name, its record and the program's version strings;
+#   its zip's name, its record and the program's version strings, as the
+#   next patch's pre-release, and numbered after the release VERSION;
 # - the very zip of the first release: from another folder, under another
 #   umask and time zone, in a clone with core.autocrlf=true, with the build
 #   and zip variables of the environment set, and by another user;
-# - a release of the same tree at the annotated tag vVERSION, named for the
-#   version alone;
+# - a release of the same tree at the annotated tag vVERSION, named and
+#   numbered for the version alone;
 # - a signature made with a PKCS#12 file or a key on a SoftHSM2 token (also
 #   one that holds no public-key object beside the private key),
 #   timestamped by a local RFC 3161 server (also one whose token carries
@@ -24,7 +25,8 @@
 #   configuration or bits hide changes in or export otherwise, a tag at HEAD
 #   that is not the version's or not annotated, a version that the version
 #   resource cannot hold, a snapshot in a shallow clone, a system other than
-#   Debian 12 or 13, misspelt variables or one set but empty, a misnamed key
+#   Debian 12 or 13 (its os-release named by SECSTATUS_OS_RELEASE), that
+#   variable set at all, misspelt variables or one set but empty, a misnamed key
 #   file, a wrong password or PIN (not shown), an expired certificate, a
 #   PKCS#12 file without its intermediate, also with the intermediate given
 #   among the roots, one that carries another CA's root, a chain through an
@@ -36,8 +38,8 @@
 # - interrupted by SIGINT to its process group, as Ctrl-C sends it, while a
 #   timestamp server is silent: an end within 5 s, with no zip, nothing of
 #   its session left running and no scratch folder left.
-# Rows that need root (another user, other systems, a full TMPDIR) are
-# reported skipped without it.
+# Rows that need root (another user, a full TMPDIR) are reported skipped
+# without it; the full TMPDIR also where no mount namespace can be made.
 # Each row is a test of its own (tests/CMakeLists.txt reads the list), so
 # that the rows run side by side; VERSION is the project's:
 #   release.sh rows VERSION                    the rows, KIND|TITLE a line
@@ -94,9 +96,21 @@ pki="$work/pki"
 export GIT_AUTHOR_NAME=secstatus GIT_AUTHOR_EMAIL=secstatus@example.org GIT_AUTHOR_DATE=@1765000000
 export GIT_COMMITTER_NAME=secstatus GIT_COMMITTER_EMAIL=secstatus@example.org GIT_COMMITTER_DATE=@1766000000
 
-# The snapshot that a release of COMMIT, the first of its history, is.
+# The snapshot that a release of COMMIT, the first of its history, is: a
+# pre-release of the next patch, which comes after the release VERSION.
 snapshot_of() { # COMMIT
-    echo "$version-dev.1+g$(git -C "$repository" rev-parse "$1" | cut -c 1-12)"
+    echo "${version%.*}.$((${version##*.} + 1))-dev.1+g$(git -C "$repository" rev-parse "$1" | cut -c 1-12)"
+}
+# The version resource's numbers, FileVersion's and ProductVersion's, of the
+# program PROGRAM, as "A,B,C,D A,B,C,D": read from its VS_FIXEDFILEINFO,
+# which follows the signature 0xFEEF04BD and the structure's version.
+numbers_of() { # PROGRAM
+    od -A n -v -t u1 "$1" | awk '{ for (i = 1; i <= NF; i++) byte[n++] = $i }
+        function word(at) { return byte[at] + 256 * byte[at + 1] }
+        END { for (i = 0; i + 24 < n; i++) if (byte[i] == 189 && byte[i + 1] == 4 && byte[i + 2] == 239 && byte[i + 3] == 254) {
+                  printf "%d,%d,%d,%d %d,%d,%d,%d\n", word(i + 10), word(i + 8), word(i + 14), word(i + 12),
+                         word(i + 18), word(i + 16), word(i + 22), word(i + 20)
+                  exit } }'
 }
 
 # A repository of the source as it stands, history and build folders left
@@ -115,7 +129,7 @@ first() {
     # number of commits in its history and its own first 12 hex digits.
     snapshot=$(snapshot_of HEAD)
     name=secstatus-$snapshot-win64
-    zip="$repository/build/release/$name.zip"
+    zip="$repository/build/release/publish/$name.zip"
     # The release checker, which scripts/sign builds when it is not there,
     # and tests/verify-release.sh's forger: built once, before any release;
     # the source's own build of them when it has one (scripts/test makes it
@@ -133,6 +147,11 @@ first() {
         fail "the first release's record does not name the snapshot $snapshot: $(unzip -p "$zip" BUILD.txt | head -n 1)"
     [ "$(strings -e l "$work/unsigned/secstatus.exe" | grep -c -x -F "$snapshot")" -eq 2 ] ||
         fail "the first release's version strings do not name the snapshot $snapshot: $(strings -e l "$work/unsigned/secstatus.exe" | grep -F "$version")"
+    # Its numbers come after the release VERSION's, X,Y,Z,0: the fourth is
+    # the count of commits, 1.
+    numbers=$(echo "$version" | tr . ,),1
+    [ "$(numbers_of "$work/unsigned/secstatus.exe")" = "$numbers $numbers" ] ||
+        fail "the first release's version numbers are not $numbers: $(numbers_of "$work/unsigned/secstatus.exe")"
     # A commit of the same tree, on a branch of its own, which the tagged
     # row releases as it comes and then tags in its own clones: no tag of
     # the version is here, for the rows that need none.
@@ -144,21 +163,12 @@ first() {
 
 # A throwaway root, with an intermediate that signs the code-signing key, so
 # that a signature verifies only when it carries the chain; and a timestamp
-# key under the root.
+# key under the root: the trial set-up that a maintainer makes.
 keys() {
     rm -rf "$pki"
-    mkdir "$pki"
+    log="$work/keys.log"
+    step "make the trial keys" "$source/scripts/trial-pki" "$pki"
     log="$pki/step.log"
-    step "make the root" openssl req -x509 -newkey rsa:2048 -nodes -keyout "$pki/root.key" -out "$pki/root.pem" \
-        -days 2 -subj "/CN=secstatus test root" -addext basicConstraints=critical,CA:TRUE \
-        -addext keyUsage=critical,keyCertSign,cRLSign
-    issue intermediate root "basicConstraints=critical,CA:TRUE,pathlen:0;keyUsage=critical,keyCertSign,cRLSign"
-    issue signer intermediate "basicConstraints=CA:FALSE;keyUsage=critical,digitalSignature;extendedKeyUsage=codeSigning"
-    issue timestamp root "basicConstraints=CA:FALSE;keyUsage=critical,digitalSignature;extendedKeyUsage=critical,timeStamping"
-    cat "$pki/signer.pem" "$pki/intermediate.pem" >"$pki/chain.pem"
-    printf 'a pass phrase\n' >"$pki/password"
-    step "make the PKCS#12 file" openssl pkcs12 -export -in "$pki/signer.pem" -inkey "$pki/signer.key" \
-        -certfile "$pki/intermediate.pem" -passout "file:$pki/password" -out "$pki/signer.p12"
     misissued
     # The same key on a software token, which each row copies.
     mkdir "$pki/tokens"
@@ -258,27 +268,11 @@ misissue() { # NAME EXTENSIONS [DATES...]: a certificate for the signer's key
         sh "$pki" -in "$certificate.csr" -out "$certificate.pem" -extfile "$certificate.ext" "$@"
 }
 
-# The timestamp servers' files, in folders that each row copies: one with a
-# key under the root, and a stranger's, whose key is under no root the
-# release is given. The servers name their files relative to their folder:
-# OpenSSL's configuration cannot carry every folder's name.
+# The timestamp servers' files, in folders that each row copies: the trial
+# set-up's, with a key under the root, and a stranger's, whose key is under
+# no root the release is given.
 timestamp_keys() {
-    mkdir "$pki/timestamp" "$pki/stranger"
-    cat >"$pki/timestamp/tsa.cnf" <<'EOF'
-[ tsa ]
-default_tsa = test
-[ test ]
-serial = timestamp.serial
-signer_cert = timestamp.pem
-signer_key = timestamp.key
-signer_digest = sha256
-default_policy = 1.3.6.1.4.1.57264.1
-digests = sha256
-accuracy = secs:1
-ess_cert_id_alg = sha256
-EOF
-    cp "$source/tests/timestamp-reply.sh" "$pki/timestamp/"
-    cp "$pki/timestamp.pem" "$pki/timestamp.key" "$pki/timestamp/"
+    mkdir "$pki/stranger"
     cp "$pki/timestamp/tsa.cnf" "$pki/timestamp/timestamp-reply.sh" "$pki/stranger/"
     step "make the stranger's timestamp key" openssl req -x509 -newkey rsa:2048 -nodes \
         -keyout "$pki/stranger/timestamp.key" -out "$pki/stranger/timestamp.pem" -days 2 \
@@ -311,7 +305,7 @@ prepare_row() {
     rm -rf "$here"
     mkdir -p "$here"
     name=$(cat "$work/name")
-    zip="$repository/build/release/$name.zip"
+    zip="$repository/build/release/publish/$name.zip"
     step "clone the repository" git clone -q "$work/repository" "$repository"
     git -C "$repository" branch -q release origin/release
     share_checker "$work/repository" "$repository"
@@ -400,11 +394,12 @@ servers_of_the_row() {
     silent_url=$(url "$here/silent.log" "$pid")
 }
 
-# The files that stand in for another system's os-release, a full TMPDIR,
+# The files that stand in for other systems' os-release, a full TMPDIR,
 # osslsigncode failing, and a release held part way.
 stand_ins() {
     printf 'ID=ubuntu\nVERSION_ID="24.04"\nVERSION="24.04.1 LTS (Noble Numbat)"\n' >"$here/os-release-ubuntu"
     printf 'ID=debian\nPRETTY_NAME="Debian GNU/Linux trixie/sid"\nVERSION_CODENAME=trixie\n' >"$here/os-release-sid"
+    printf 'ID=debian\nVERSION_ID="12"\nVERSION_CODENAME=bookworm\n' >"$here/os-release-bookworm"
     mkdir "$here/full-tmp"
     # curl failing as a full disk makes it fail as it writes the reply.
     mkdir "$failing"
@@ -483,7 +478,7 @@ at_tag() { # COMMAND...
     tagged_commit=$(git -C "$repository" rev-parse release) &&
         "$tagged/scripts/release" &&
         rm -rf "$work/tagged-later" && mkdir "$work/tagged-later" &&
-        cp "$tagged/build/release/secstatus-$(snapshot_of "$tagged_commit")-win64.zip" "$work/tagged-later/" &&
+        cp "$tagged/build/release/publish/secstatus-$(snapshot_of "$tagged_commit")-win64.zip" "$work/tagged-later/" &&
         git -C "$repository" tag -a -m "secstatus $version" "v$version" "$tagged_commit" &&
         git -C "$tagged" fetch -q origin tag "v$version" &&
         "$@"
@@ -555,16 +550,15 @@ with_version() { # VERSION
     in_tree "sed -i 's/^project(secstatus VERSION $version /project(secstatus VERSION $1 /' CMakeLists.txt &&
              git commit -q -a -m 'Version $1'" 'git reset -q --hard HEAD~1'
 }
-# A row that needs root, as one that mounts a file system, skipped without.
-as_root() { # WHY COMMAND...
+# A row that mounts a file system in a mount namespace of its own, skipped
+# without root or where the system makes none, as in a chroot, whose root is
+# no mount point, or a container without privileges.
+with_mounts() { # WHY COMMAND...
     [ "$(id -u)" -eq 0 ] || skip "$1, which needs root to be mounted"
+    unshare --mount --propagation private true 2>"$here/unshare.log" ||
+        skip "$1 is mounted in a mount namespace of its own, which this system refuses: $(cat "$here/unshare.log")"
     shift
     "$@"
-}
-# As root: the command on a system whose os-release is FILE, in a mount
-# namespace of its own.
-on_system() { # FILE COMMAND...
-    unshare --mount --propagation private sh -c 'mount --bind "$1" /etc/os-release && shift && exec "$@"' sh "$@"
 }
 # As root, for sh -c FOLDER COMMAND...: the command with TMPDIR on a small
 # tmpfs, full, mounted on FOLDER in a mount namespace of its own.
@@ -582,7 +576,7 @@ in_larger() {
     log=$row_log
     status=0
     "$larger/secstatus/scripts/release" || status=$?
-    ! ls "$larger/secstatus/build/release/"*.zip* >/dev/null 2>&1 || fail "the release $title left a zip or its checksum"
+    [ -z "$(find "$larger/secstatus/build" -name '*.zip*' 2>/dev/null)" ] || fail "the release $title left a zip or its checksum"
     return "$status"
 }
 # A release in the clone in another folder while another runs there: the
@@ -603,14 +597,14 @@ beside_another() { # COMMAND...
     timeout 60 "$@" || status=$?
     : >"$hold/go"
     wait "$first" || fail "the release held for $title failed: $(cat "$here/first.log")"
-    cmp "$work/unsigned/$name.zip" "$again/build/release/$name.zip" || fail "the release held for $title differs"
+    cmp "$work/unsigned/$name.zip" "$again/build/release/publish/$name.zip" || fail "the release held for $title differs"
     return "$status"
 }
 
 # The table. Each row: what the release must give, the case, what that
 # needs, and the command that makes the release. A name is printed by the
 # release checker (ShowName), the same in the release and the verdict.
-#   same FOLDER          the first release's zip, in FOLDER/build/release
+#   same FOLDER          the first release's zip, in FOLDER/build/release/publish
 #   tagged FOLDER        a zip named for the version alone, whose version
 #                        strings name it alone, kept in WORK_DIR/tagged
 #   signed KIND          a signature as `signed` checks it, kept in WORK_DIR/KIND
@@ -666,18 +660,21 @@ row() { # KIND CASE NEEDS COMMAND...
     case $kind in
     same)
         step "make the release $title" "$@"
-        cmp "$work/unsigned/$name.zip" "$needs/build/release/$name.zip" || fail "the release $title differs"
+        cmp "$work/unsigned/$name.zip" "$needs/build/release/publish/$name.zip" || fail "the release $title differs"
         ;;
     tagged)
         step "make the release $title" "$@"
-        release_zip="$needs/build/release/secstatus-$version-win64.zip"
-        [ -f "$release_zip" ] || fail "the release $title made no secstatus-$version-win64.zip: $(ls "$needs/build/release")"
+        release_zip="$needs/build/release/publish/secstatus-$version-win64.zip"
+        [ -f "$release_zip" ] || fail "the release $title made no secstatus-$version-win64.zip: $(ls "$needs/build/release/publish")"
         rm -rf "$work/tagged"
         mkdir "$work/tagged"
         cp "$release_zip" "$release_zip.sha256" "$work/tagged/"
         unzip -qq "$release_zip" secstatus.exe -d "$work/tagged"
         [ "$(strings -e l "$work/tagged/secstatus.exe" | grep -c -x -F "$version")" -eq 2 ] ||
             fail "the release $title: its version strings are not $version: $(strings -e l "$work/tagged/secstatus.exe" | grep -F "$version")"
+        numbers=$(echo "$version" | tr . ,),0
+        [ "$(numbers_of "$work/tagged/secstatus.exe")" = "$numbers $numbers" ] ||
+            fail "the release $title: its version numbers are not $numbers: $(numbers_of "$work/tagged/secstatus.exe")"
         ;;
     signed)
         step "sign $title" "$@"
@@ -757,10 +754,12 @@ row refused_built "whose record the verifier would refuse, a line after its chec
     'git reset -q --hard HEAD~1'
 row refused "of a snapshot in a shallow clone" "this clone is shallow, so it cannot count the commit's history" \
     "$shallow/scripts/release"
-row refused "on Ubuntu" "/etc/os-release says ID=ubuntu and VERSION_ID=24.04" \
-    as_root "the release on Ubuntu, whose os-release" on_system "$here/os-release-ubuntu" "$release"
-row refused "on Debian testing or sid" "/etc/os-release says ID=debian and no VERSION_ID" \
-    as_root "the release on Debian sid, whose os-release" on_system "$here/os-release-sid" "$release"
+row refused "on Ubuntu" "SECSTATUS_OS_RELEASE names says ID=ubuntu and VERSION_ID=24.04" \
+    env SECSTATUS_OS_RELEASE="$here/os-release-ubuntu" "$release"
+row refused "on Debian testing or sid" "SECSTATUS_OS_RELEASE names says ID=debian and no VERSION_ID" \
+    env SECSTATUS_OS_RELEASE="$here/os-release-sid" "$release"
+row refused "with another os-release file named, Debian 12's" "SECSTATUS_OS_RELEASE is set, and a release's record" \
+    env SECSTATUS_OS_RELEASE="$here/os-release-bookworm" "$release"
 row refused "with a misspelt prefix" "SECSTATUS_SIGNING_PKCS12 is not a name the release knows" \
     env SECSTATUS_SIGNING_PKCS12="$pki/signer.p12" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
 row refused "with the timestamp server's variable set but empty" "SECSTATUS_SIGN_TIMESTAMP_URL is set but empty" \
@@ -791,7 +790,7 @@ row refused_built "with a timestamp by a server under no root given" \
     'its timestamp: the certificate "CN=secstatus test stranger": self-signed certificate' \
     with_pkcs12 SECSTATUS_SIGN_TIMESTAMP_URL="$stranger_url" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
 row refused "with a full TMPDIR" "sign: the scratch folder's file system is full: $here/full-tmp (TMPDIR) has 0 KiB free" \
-    as_root "the release with a full TMPDIR, whose file system" with_pkcs12 SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" \
+    with_mounts "the release with a full TMPDIR, whose file system" with_pkcs12 SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" \
     unshare --mount --propagation private sh -c "$full_tmpdir" sh "$here/full-tmp" "$release"
 row refused_built "with curl failing as a full disk makes it fail as it takes the timestamp" \
     "curl could not take a reply from the timestamp server at $timestamp_url: curl: (23) Failure writing output to destination" \

@@ -87,3 +87,42 @@ suite checker-test failed
 suite windows-configure failed
 suite windows-build failed
 suite windows-test failed
+
+# How many jobs: CMake's own variables, when set, reach each build and each
+# ctest, and with a build limit the checker's part ends before the Windows
+# part starts; unset, the preset's builds and two tests more than there are
+# processors, the parts side by side (so their lines are compared sorted).
+# The cmake and ctest first in PATH write down their arguments.
+shims="$work/shims"
+mkdir "$shims"
+for program in cmake ctest; do
+    printf '#!/bin/sh\necho "%s $*" >>"$SHIMS_LOG"\nexec %s "$@"\n' "$program" "$(command -v "$program")" \
+        >"$shims/$program"
+    chmod +x "$shims/$program"
+done
+jobs() { # ORDER BUILD_LEVEL TEST_LEVEL: ORDER "in turn" or "sorted", a level "" for unset
+    rm -rf "$project/build" "$work/commands"
+    echo nothing >"$project/fails"
+    env -u CMAKE_BUILD_PARALLEL_LEVEL -u CTEST_PARALLEL_LEVEL PATH="$shims:$PATH" SHIMS_LOG="$work/commands" \
+        ${2:+CMAKE_BUILD_PARALLEL_LEVEL=$2} ${3:+CTEST_PARALLEL_LEVEL=$3} "$project/scripts/test" >"$log" 2>&1 ||
+        fail "scripts/test with CMAKE_BUILD_PARALLEL_LEVEL '$2' and CTEST_PARALLEL_LEVEL '$3' failed: $(cat "$log")"
+    tests=${3:-$(($(nproc) + 2))}
+    for part in checker windows; do
+        printf 'cmake --preset %s\ncmake --build --preset %s%s\nctest --preset %s -j %s\n' "$part" "$part" \
+            "${2:+ --parallel $2}" "$part" "$tests"
+    done >"$work/expected"
+    if [ "$1" = sorted ]; then
+        sort "$work/expected" -o "$work/expected"
+        sort "$work/commands" -o "$work/commands"
+    fi
+    cmp -s "$work/expected" "$work/commands" ||
+        fail "scripts/test with CMAKE_BUILD_PARALLEL_LEVEL '$2' and CTEST_PARALLEL_LEVEL '$3' ran, $1:
+$(cat "$work/commands")
+not:
+$(cat "$work/expected")"
+    echo "scripts/test, CMAKE_BUILD_PARALLEL_LEVEL '$2', CTEST_PARALLEL_LEVEL '$3': its commands $1"
+}
+jobs sorted "" ""
+jobs sorted "" 3
+jobs "in turn" 2 ""
+jobs "in turn" 4 5

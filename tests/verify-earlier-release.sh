@@ -21,9 +21,11 @@ earlier() {
     sed -i 's/"SHA-256 of secstatus.exe before signing:"/"SHA-256 of secstatus.exe:"/' "$repository/scripts/record.sh"
     sed -i 's/ mingw-w64-x86-64-dev zip"$/ mingw-w64-x86-64-dev"/' "$repository/scripts/record.sh"
     sed -i 's,^release="$PWD/build/release"$,release="$PWD/build/windows",' "$repository/scripts/release"
+    sed -i 's,^publish="$release/publish"$,publish=$release,' "$repository/scripts/release"
     grep -q 'echo "SHA-256 of secstatus.exe:"' "$repository/scripts/record.sh" &&
         grep -q ' mingw-w64-x86-64-dev"$' "$repository/scripts/record.sh" &&
-        grep -q '^release="$PWD/build/windows"$' "$repository/scripts/release"
+        grep -q '^release="$PWD/build/windows"$' "$repository/scripts/release" &&
+        grep -q '^publish=$release$' "$repository/scripts/release"
 }
 step "make the earlier scripts" earlier
 export GIT_AUTHOR_NAME=secstatus GIT_AUTHOR_EMAIL=secstatus@example.org GIT_AUTHOR_DATE=@1765000000

@@ -344,20 +344,36 @@ std::string AttachDer(std::string program, const std::string &der, size_t extra,
     return program + header + certificate;
 }
 
-std::string Lengthened(std::string_view der, const std::string &element)
+namespace {
+
+// DER with ELEMENT, wherever it stands, written by WRITE from its tag and
+// its content (rewritten too), each length around it mended.
+std::string Rewritten(std::string_view der, const std::string &element,
+                      const std::function<std::string(unsigned char, const std::string &)> &write)
 {
     std::string out;
     for (Der part; !der.empty(); der.remove_prefix(part.whole.size())) {
         Check(ReadDer(der, &part), "read DER");
-        const std::string content = part.tag & 0x20 ? Lengthened(part.content, element) : std::string(part.content);
-        if (part.whole == element) {
-            Check(content.size() < 0x80, "lengthen a short element");
-            out += std::string{static_cast<char>(part.tag), '\x81', static_cast<char>(content.size())} + content;
-        } else {
-            out += WriteDer(part.tag, content);
-        }
+        const std::string content =
+            part.tag & 0x20 ? Rewritten(part.content, element, write) : std::string(part.content);
+        out += part.whole == element ? write(part.tag, content) : WriteDer(part.tag, content);
     }
     return out;
+}
+
+} // namespace
+
+std::string Lengthened(std::string_view der, const std::string &element)
+{
+    return Rewritten(der, element, [](unsigned char tag, const std::string &content) {
+        Check(content.size() < 0x80, "lengthen a short element");
+        return std::string{static_cast<char>(tag), '\x81', static_cast<char>(content.size())} + content;
+    });
+}
+
+std::string Replaced(std::string_view der, const std::string &element, const std::string &replacement)
+{
+    return Rewritten(der, element, [&](unsigned char, const std::string &) { return replacement; });
 }
 
 std::string SignedProgram(const Recipe &recipe)

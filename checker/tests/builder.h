@@ -91,6 +91,8 @@ std::string AttachDer(std::string program, const std::string &der, size_t extra 
 // DER with ELEMENT, wherever it stands, given a length in a needless long
 // form (BER, not DER), each length around it mended.
 std::string Lengthened(std::string_view der, const std::string &element);
+// DER with ELEMENT, wherever it stands, replaced by REPLACEMENT.
+std::string Replaced(std::string_view der, const std::string &element, const std::string &replacement);
 // A second SignerInfo, by SIGNER, beside the first.
 void AddSecondSigner(PKCS7 *signature, const Issued &signer);
 void SetWord(std::string *bytes, size_t at, uint32_t value, size_t size = 4);

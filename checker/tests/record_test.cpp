@@ -129,6 +129,12 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"PackageTwice",
                 Record("1.0.0", "12 (bookworm)", {{"cmake", "3.25.1-1"}, {"zip", "3.0-13"}, {"cmake", "3.25.1-1"}}),
                 "line 7 names the package that line 5 names"},
+        // Adjacent, as the first two and as two later lines, in another version.
+        Refused{"FirstPackageTwice", Record("1.0.0", "12 (bookworm)", {{"cmake", "3.25.1-1"}, {"cmake", "3.25.1-1"}}),
+                "line 6 names the package that line 5 names"},
+        Refused{"PackageOnAdjacentLines",
+                Record("1.0.0", "12 (bookworm)", {{"zip", "3.0-13"}, {"cmake", "3.25.1-1"}, {"cmake", "3.31.6-2"}}),
+                "line 7 names the package that line 6 names"},
         Refused{"PackageInCapitals", Record("1.0.0", "12 (bookworm)", {{"CMake", "3.25.1-1"}}), "line 5" + kPackage},
         Refused{"PackageVersionNotANumber", Record("1.0.0", "12 (bookworm)", {{"cmake", "latest"}}),
                 "line 5" + kPackage},

@@ -1,6 +1,7 @@
 #include "builder.h"
 #include "authenticode.h"
 #include "cms_form.h"
+#include "der.h"
 #include "signature.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +68,23 @@ std::string_view ValueOf(PKCS7 *signature)
 {
     const ASN1_OCTET_STRING *value = sk_PKCS7_SIGNER_INFO_value(signature->d.sign->signer_info, 0)->enc_digest;
     return std::string_view(reinterpret_cast<char *>(value->data), value->length);
+}
+
+// DER, a SignedData the builder made, read back to be changed.
+Pkcs7 Decoded(const std::string &der)
+{
+    const unsigned char *at = reinterpret_cast<const unsigned char *>(der.data());
+    return Pkcs7(d2i_PKCS7(nullptr, &at, static_cast<long>(der.size())));
+}
+
+// A timestamped program whose token's DER RECODE changes before it is
+// added.
+std::string WithTokenRecoded(void (*recode)(std::string *))
+{
+    Recipe recipe;
+    recipe.timestamp = true;
+    recipe.token_recode = recode;
+    return SignedProgram(recipe);
 }
 
 // The table's offset, from the program's certificate table entry, where
@@ -627,12 +645,7 @@ const Case cases[] = {
      "the certificate \"CN=secstatus test expired\": certificate has expired"},
     // The forms real signers and timestamp servers make.
     {"AttributeCertificateInTheToken",
-     [] {
-         return With([](Recipe *recipe) {
-             recipe->timestamp = true;
-             recipe->token_recode = [](std::string *der) { *der = WithCarried(*der, AttributeCertificate()); };
-         });
-     },
+     [] { return WithTokenRecoded([](std::string *der) { *der = WithCarried(*der, AttributeCertificate()); }); },
      &ThePki().root, kSigned, timestamped_with_roots},
     {"AttributeCertificateInTheSignature",
      [] {
@@ -717,14 +730,8 @@ const Case cases[] = {
     // Faults no other row covers.
     {"ContentLessSignedData", [] { return AttachDer(Program(), content_less); }, nullptr, kRefused,
      "its signature is not a PKCS#7 SignedData"},
-    {"ContentLessToken",
-     [] {
-         return With([](Recipe *recipe) {
-             recipe->timestamp = true;
-             recipe->token_recode = [](std::string *der) { *der = content_less; };
-         });
-     },
-     nullptr, kRefused, "its timestamp is not one RFC 3161 token"},
+    {"ContentLessToken", [] { return WithTokenRecoded([](std::string *der) { *der = content_less; }); }, nullptr,
+     kRefused, "its timestamp is not one RFC 3161 token"},
     {"OneRevocationList",
      [] {
          return With([](Recipe *recipe) {
@@ -772,6 +779,32 @@ const Case cases[] = {
          });
      },
      nullptr, kRefused, "its signature does not carry the certificate of its signer"},
+    {"TokenSignerByKeyIdentifier",
+     [] {
+         return WithTokenRecoded([](std::string *der) {
+             // The signer's issuer and serial number, which no signature
+             // covers, as a subjectKeyIdentifier, [0] of SignerIdentifier.
+             const Pkcs7 token = Decoded(*der);
+             unsigned char *id = nullptr;
+             const int length = i2d_PKCS7_ISSUER_AND_SERIAL(
+                 sk_PKCS7_SIGNER_INFO_value(token->d.sign->signer_info, 0)->issuer_and_serial, &id);
+             const std::unique_ptr<unsigned char, BytesFreer> owned(id);
+             *der = Replaced(*der, std::string(reinterpret_cast<char *>(id), length),
+                             std::string("\x80\x14", 2) + std::string(20, 'k'));
+         });
+     },
+     nullptr, kRefused, "its timestamp names its signer by a key identifier, not by an issuer and serial number"},
+    {"TstInfoBare",
+     [] {
+         return WithTokenRecoded([](std::string *der) {
+             // Its TSTInfo out of its OCTET STRING, as Authenticode's content stands.
+             const Pkcs7 token = Decoded(*der);
+             const ASN1_OCTET_STRING *tst = token->d.sign->contents->d.other->value.octet_string;
+             const std::string bare(reinterpret_cast<const char *>(tst->data), tst->length);
+             *der = Replaced(*der, WriteDer(0x04, bare), bare);
+         });
+     },
+     nullptr, kRefused, "its timestamp holds no TSTInfo"},
     {"ContentInAnOctetString",
      [] {
          return With([](Recipe *recipe) {
@@ -785,12 +818,9 @@ const Case cases[] = {
      nullptr, kRefused, "its signature's content is not an Authenticode SpcIndirectDataContent of a program"},
     {"TokenCertificatesBeyondTheBound",
      [] {
-         return With([](Recipe *recipe) {
-             recipe->timestamp = true;
-             recipe->token_recode = [](std::string *der) {
-                 for (int i = 0; i < kMostCertificates; i++)
-                     *der = WithCarried(*der, AttributeCertificate());
-             };
+         return WithTokenRecoded([](std::string *der) {
+             for (int i = 0; i < kMostCertificates; i++)
+                 *der = WithCarried(*der, AttributeCertificate());
          });
      },
      nullptr, kRefused,

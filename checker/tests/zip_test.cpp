@@ -1,4 +1,5 @@
 #include "zip_check.h"
+#include "record.h"
 #include "signature.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -25,7 +27,8 @@ struct Entry {
     uint32_t crc;
     uint16_t method = 0; // stored
     uint16_t flags = 0;
-    uint8_t system = 3; // Unix
+    bool streamed = false; // its CRC and compressed size in the local header 0, as Info-ZIP streams
+    uint8_t system = 3;    // Unix
     uint32_t attributes = 0100644u << 16;
 };
 
@@ -91,8 +94,8 @@ std::string MakeZip(const std::vector<Entry> &entries)
             Put(&out, entry.method, 2);
             Put(&out, 0x6000, 2); // 12:00
             Put(&out, 0x5B98, 2); // 2025-12-24
-            Put(&out, entry.crc, 4);
-            Put(&out, static_cast<uint32_t>(entry.data.size()), 4);
+            Put(&out, central || !entry.streamed ? entry.crc : 0, 4);
+            Put(&out, central || !entry.streamed ? static_cast<uint32_t>(entry.data.size()) : 0, 4);
             Put(&out, central ? entry.size : entry.local_size, 4);
             Put(&out, static_cast<uint32_t>(entry.name.size()), 2);
             Put(&out, 0, 2);
@@ -134,6 +137,17 @@ std::vector<Entry> ReleaseWith(const std::function<void(std::vector<Entry> &)> &
 }
 
 const std::string kOrder = "a release holds secstatus.exe README.txt LICENSE BUILD.txt, in that order";
+const std::string kStreamed = " is not a consistent zip: its local headers and its central directory disagree; it "
+                              "gives the sizes of ";
+const std::string kStreamedTail = " after its data (a data descriptor, as zip writes to a pipe or with -fd), where a "
+                                  "release's zip gives them before";
+
+// COUNT more entries, named 1, 2 and so on.
+void Add(std::vector<Entry> *entries, int count)
+{
+    for (int i = 1; i <= count; i++)
+        entries->push_back(File(std::to_string(i), "x"));
+}
 
 struct ZipCase {
     const char *title;
@@ -216,6 +230,18 @@ INSTANTIATE_TEST_SUITE_P(
         ZipCase{"OverTheBound",
                 MakeZip(ReleaseWith([](auto &e) { e[0] = File("secstatus.exe", std::string(4194304, 'M')); })),
                 "the zip is over the bound of 4 MiB for a release"},
+        // The names of eight entries at most, then "...".
+        ZipCase{"Eight", MakeZip(ReleaseWith([](auto &e) { Add(&e, 4); })),
+                "the zip holds 8 entries: \"secstatus.exe\" \"README.txt\" \"LICENSE\" \"BUILD.txt\" \"1\" \"2\" "
+                "\"3\" \"4\"; " +
+                    kOrder},
+        ZipCase{"Nine", MakeZip(ReleaseWith([](auto &e) { Add(&e, 5); })),
+                "the zip holds 9 entries: \"secstatus.exe\" \"README.txt\" \"LICENSE\" \"BUILD.txt\" \"1\" \"2\" "
+                "\"3\" \"4\" ...; " +
+                    kOrder},
+        // Sizes after the data, as Info-ZIP gives them, on an entry after the first.
+        ZipCase{"Streamed", MakeZip(ReleaseWith([](auto &e) { e[1].flags = 8, e[1].streamed = true; })),
+                "the zip" + kStreamed + "\"README.txt\"" + kStreamedTail},
         ZipCase{"NotAZip", "MZ and no zip", "cannot read the zip as a zip: Not a zip archive"},
         ZipCase{"Empty", "", "the zip holds 0 entries; " + kOrder}),
     [](const testing::TestParamInfo<ZipCase> &info) { return std::string(info.param.title); });
@@ -245,6 +271,33 @@ TEST(ReadReleaseZip, UnpacksADeflatedEntry)
     std::string refusal;
     ASSERT_TRUE(ReadReleaseZip(MakeZip(entries), "the zip", &files, &refusal)) << refusal;
     EXPECT_EQ(files.bytes[0], exe);
+}
+
+// What Info-ZIP's zip 3.0 writes to a pipe, `zip -X - secstatus.exe
+// README.txt LICENSE BUILD.txt | cat`, and byte for byte with `zip -X -fd`:
+// its local headers give the size but neither the CRC nor the compressed
+// size, which follow each entry's data.
+TEST(ReadReleaseZip, RefusesAZipStreamedByZip)
+{
+    std::ifstream file(CHECKER_CORPUS "/zip/streamed.zip", std::ios::binary);
+    const std::string zip((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(zip.size(), 533u);
+    ReleaseFiles files;
+    std::string refusal;
+    EXPECT_FALSE(ReadReleaseZip(zip, "the zip", &files, &refusal));
+    EXPECT_EQ(refusal, "the zip" + kStreamed + "\"secstatus.exe\"" + kStreamedTail);
+}
+
+// Sizes after the data that the local header gives too, as a zipper that
+// can seek back writes them: libzip reads the entry by its central
+// directory.
+TEST(ReadReleaseZip, ReadsADataDescriptorItsHeadersAgreeOn)
+{
+    const std::vector<Entry> entries = ReleaseWith([](auto &e) { e[0].flags = 8; });
+    ReleaseFiles files;
+    std::string refusal;
+    ASSERT_TRUE(ReadReleaseZip(MakeZip(entries), "the zip", &files, &refusal)) << refusal;
+    EXPECT_EQ(files.bytes[0], entries[0].data);
 }
 
 // The files are made new: a link already in the folder is not followed.
@@ -289,6 +342,9 @@ TEST(ReadBounded, RefusesAPipe)
     testing::internal::CaptureStderr();
     EXPECT_EQ(SignatureCommand(1, signature_argv), 1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "the program: " + pipe + " is not a file that can be read\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RecordCommand(1, signature_argv), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), pipe + " is not a file that can be read\n");
     EXPECT_EQ(remove(pipe.c_str()), 0);
     EXPECT_EQ(rmdir(folder), 0);
 }

@@ -51,9 +51,11 @@ std::string Quoted(std::string_view name)
 }
 
 // The name of the first entry that the central directory marks as giving
-// its sizes after its data (general purpose bit 3, a data descriptor), so
-// that a refusal can name the form. Only a directory that ends the zip and
-// can be walked to its last entry is looked at.
+// its sizes after its data (general purpose bit 3, a data descriptor),
+// encrypted entries aside, which Info-ZIP marks so too and which are
+// refused as encrypted. Decided here, not by libzip, whose versions differ
+// on such entries. Only a directory that ends the zip and can be walked to
+// its last entry is looked at.
 std::optional<std::string_view> StreamedEntry(std::string_view zip)
 {
     // The end record: 22 bytes, then a comment of at most 65,535.
@@ -75,7 +77,7 @@ std::optional<std::string_view> StreamedEntry(std::string_view zip)
         const size_t rest = Word(zip, at + 30, 2) + Word(zip, at + 32, 2);
         if (end - at - 46 < name + rest)
             return std::nullopt;
-        if (Word(zip, at + 8, 2) & 8)
+        if ((Word(zip, at + 8, 2) & 9) == 8)
             return zip.substr(at + 46, name);
         at += 46 + name + rest;
     }
@@ -96,16 +98,8 @@ Zip OpenZip(std::string_view bytes, const std::string &shown, std::string *refus
     }
     if (!zip) {
         const std::string why = ShowText(zip_error_strerror(&error));
-        // Info-ZIP, zipping to a pipe, gives an entry's size in its local
-        // header but neither its CRC nor its compressed size, which libzip
-        // takes for a disagreement.
-        const std::optional<std::string_view> streamed = StreamedEntry(bytes);
         if (zip_error_code_zip(&error) == ZIP_ER_EXISTS)
             *refusal = shown + " holds an entry's name twice; " + Order();
-        else if (zip_error_code_zip(&error) == ZIP_ER_INCONS && streamed)
-            *refusal = shown + " is not a consistent zip: its local headers and its central directory disagree; " +
-                       "it gives the sizes of " + Quoted(*streamed) + " after its data (a data descriptor, as zip " +
-                       "writes to a pipe or with -fd), where a release's zip gives them before";
         else if (zip_error_code_zip(&error) == ZIP_ER_INCONS)
             *refusal = shown + " is not a consistent zip: its local headers and its central directory disagree, " +
                        "or it is damaged";
@@ -247,6 +241,14 @@ bool ReadReleaseZip(std::string_view zip, const std::string &shown, ReleaseFiles
 {
     if (zip.size() > kReleaseBound) {
         *refusal = shown + " is over the bound of 4 MiB for a release";
+        return false;
+    }
+    // What Info-ZIP writes to a pipe or with -fd; libzip 1.7 takes it for a
+    // disagreement of the local headers and the central directory, later
+    // versions read it.
+    if (const std::optional<std::string_view> streamed = StreamedEntry(zip)) {
+        *refusal = shown + " gives the sizes of " + Quoted(*streamed) + " after its data (a data descriptor, as " +
+                   "zip writes to a pipe or with -fd), where a release's zip gives them before";
         return false;
     }
     const Zip archive = OpenZip(zip, shown, refusal);

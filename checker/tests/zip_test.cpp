@@ -30,6 +30,8 @@ struct Entry {
     bool streamed = false; // its CRC and compressed size in the local header 0, as Info-ZIP streams
     uint8_t system = 3;    // Unix
     uint32_t attributes = 0100644u << 16;
+    std::string extra{};   // in both headers
+    std::string comment{}; // in the central directory's
 };
 
 uint32_t Crc32(const std::string &data)
@@ -78,8 +80,8 @@ Entry Encrypted(Entry entry)
 }
 
 // The zip's bytes as Info-ZIP lays them out: each local header and its
-// data, the central directory, its end.
-std::string MakeZip(const std::vector<Entry> &entries)
+// data, the central directory, its end, and COMMENT.
+std::string MakeZip(const std::vector<Entry> &entries, const std::string &comment = "")
 {
     std::string zip, directory;
     for (const Entry &entry : entries) {
@@ -98,15 +100,17 @@ std::string MakeZip(const std::vector<Entry> &entries)
             Put(&out, central || !entry.streamed ? static_cast<uint32_t>(entry.data.size()) : 0, 4);
             Put(&out, central ? entry.size : entry.local_size, 4);
             Put(&out, static_cast<uint32_t>(entry.name.size()), 2);
-            Put(&out, 0, 2);
+            Put(&out, static_cast<uint32_t>(entry.extra.size()), 2);
             if (central) {
-                Put(&out, 0, 2); // comment
+                Put(&out, static_cast<uint32_t>(entry.comment.size()), 2);
                 Put(&out, 0, 2); // disk
                 Put(&out, 0, 2); // internal attributes
                 Put(&out, entry.attributes, 4);
                 Put(&out, offset, 4);
             }
-            out += entry.name;
+            out += entry.name + entry.extra;
+            if (central)
+                out += entry.comment;
         }
         zip += entry.data;
     }
@@ -118,8 +122,8 @@ std::string MakeZip(const std::vector<Entry> &entries)
     Put(&zip, static_cast<uint32_t>(entries.size()), 2);
     Put(&zip, static_cast<uint32_t>(directory.size()), 4);
     Put(&zip, offset, 4);
-    Put(&zip, 0, 2);
-    return zip;
+    Put(&zip, static_cast<uint32_t>(comment.size()), 2);
+    return zip + comment;
 }
 
 std::vector<Entry> Release()
@@ -137,8 +141,7 @@ std::vector<Entry> ReleaseWith(const std::function<void(std::vector<Entry> &)> &
 }
 
 const std::string kOrder = "a release holds secstatus.exe README.txt LICENSE BUILD.txt, in that order";
-const std::string kStreamed = " is not a consistent zip: its local headers and its central directory disagree; it "
-                              "gives the sizes of ";
+const std::string kStreamed = " gives the sizes of ";
 const std::string kStreamedTail = " after its data (a data descriptor, as zip writes to a pipe or with -fd), where a "
                                   "release's zip gives them before";
 
@@ -242,6 +245,24 @@ INSTANTIATE_TEST_SUITE_P(
         // Sizes after the data, as Info-ZIP gives them, on an entry after the first.
         ZipCase{"Streamed", MakeZip(ReleaseWith([](auto &e) { e[1].flags = 8, e[1].streamed = true; })),
                 "the zip" + kStreamed + "\"README.txt\"" + kStreamedTail},
+        // The last entry, the central directory walked past extra fields and
+        // comments to it, the end record found before the zip's comment.
+        ZipCase{"StreamedLast",
+                MakeZip(ReleaseWith([](auto &e) {
+                            for (int i = 0; i < 3; i++)
+                                e[i].extra = std::string("UT\5\0\1\0\0\0\0", 9),
+                                e[i].comment = "entry " + std::to_string(i);
+                            e[3].flags = 0x808, e[3].streamed = true;
+                        }),
+                        std::string(300, 'c')),
+                "the zip" + kStreamed + "\"BUILD.txt\"" + kStreamedTail},
+        // Whether the headers agree or not, as a zipper that can seek back
+        // writes them.
+        ZipCase{"DescriptorTheHeadersAgreeOn", MakeZip(ReleaseWith([](auto &e) { e[0].flags = 8; })),
+                "the zip" + kStreamed + "\"secstatus.exe\"" + kStreamedTail},
+        // Info-ZIP marks an encrypted entry as streamed too.
+        ZipCase{"EncryptedAndStreamed", MakeZip(ReleaseWith([](auto &e) { e[0] = Encrypted(e[0]), e[0].flags = 9; })),
+                "secstatus.exe in the zip is encrypted"},
         ZipCase{"NotAZip", "MZ and no zip", "cannot read the zip as a zip: Not a zip archive"},
         ZipCase{"Empty", "", "the zip holds 0 entries; " + kOrder}),
     [](const testing::TestParamInfo<ZipCase> &info) { return std::string(info.param.title); });
@@ -286,18 +307,6 @@ TEST(ReadReleaseZip, RefusesAZipStreamedByZip)
     std::string refusal;
     EXPECT_FALSE(ReadReleaseZip(zip, "the zip", &files, &refusal));
     EXPECT_EQ(refusal, "the zip" + kStreamed + "\"secstatus.exe\"" + kStreamedTail);
-}
-
-// Sizes after the data that the local header gives too, as a zipper that
-// can seek back writes them: libzip reads the entry by its central
-// directory.
-TEST(ReadReleaseZip, ReadsADataDescriptorItsHeadersAgreeOn)
-{
-    const std::vector<Entry> entries = ReleaseWith([](auto &e) { e[0].flags = 8; });
-    ReleaseFiles files;
-    std::string refusal;
-    ASSERT_TRUE(ReadReleaseZip(MakeZip(entries), "the zip", &files, &refusal)) << refusal;
-    EXPECT_EQ(files.bytes[0], entries[0].data);
 }
 
 // The files are made new: a link already in the folder is not followed.

@@ -31,15 +31,22 @@ std::string Time(std::time_t time)
 }
 
 const std::time_t now = ThePki().time + 60;
+const std::string unvouched = " (a name that no root given here vouches for)\n";
+// Without roots, and with them.
 const std::string signed_by = "made for this file, with SHA256 digests\n"
-                              "by CN=secstatus test signer, O=secstatus\n"
-                              "issued by CN=secstatus test intermediate\n";
-const std::string timestamped = "timestamped " + Time(ThePki().time) + " by CN=secstatus test timestamp\n";
+                              "by CN=secstatus test signer, O=secstatus" +
+                              unvouched;
+const std::string vouched_by = "made for this file, with SHA256 digests\n"
+                               "by CN=secstatus test signer, O=secstatus\n";
+const std::string timestamped = "timestamped " + Time(ThePki().time) +
+                                " by CN=secstatus test timestamp (a name, and so a time, that no root given here "
+                                "vouches for)\n";
+const std::string vouched_timestamp = "timestamped " + Time(ThePki().time) + " by CN=secstatus test timestamp\n";
 const std::string chains = "chain: CN=secstatus test signer, O=secstatus\n"
                            "chain: CN=secstatus test intermediate\n"
                            "chain: CN=secstatus test root\n";
 const std::string timestamped_with_roots =
-    signed_by + timestamped + chains + "timestamp chain: CN=secstatus test timestamp\n" +
+    vouched_by + vouched_timestamp + chains + "timestamp chain: CN=secstatus test timestamp\n" +
     "timestamp chain: CN=secstatus test root\n" + "checked at " + Time(ThePki().time) + ", the timestamp's time\n";
 
 std::string With(void (*change)(Recipe *))
@@ -297,7 +304,7 @@ const Case cases[] = {
              [](Recipe *recipe) { recipe->certificates = {&ThePki().signer, &ThePki().intermediate, &ThePki().root}; });
      },
      &ThePki().root, kSigned,
-     signed_by + "not timestamped\n" + chains + "checked at " + Time(now) + ", the time of this check\n"},
+     vouched_by + "not timestamped\n" + chains + "checked at " + Time(now) + ", the time of this check\n"},
     {"TimestampedWithRoots", [] { return With(Timestamped); }, &ThePki().root, kSigned, timestamped_with_roots},
     {"SignerNamedWithControlsBidiAndSeparators",
      [] {
@@ -308,8 +315,8 @@ const Case cases[] = {
      },
      nullptr, kSigned,
      "made for this file, with SHA256 digests\n"
-     "by CN=a\\x0D\\x0A\\x1B[8m, O=北京星辰软件有限公司, OU=x\\, CN\\=y\\\\z+CN=\\u{202E}gpj.exe\n"
-     "issued by CN=secstatus test intermediate\nnot timestamped\n"},
+     "by CN=a\\x0D\\x0A\\x1B[8m, O=北京星辰软件有限公司, OU=x\\, CN\\=y\\\\z+CN=\\u{202E}gpj.exe" +
+         unvouched + "not timestamped\n"},
     {"AnotherProgramsSignature", [] { return With([](Recipe *recipe) { recipe->signed_filler = 'B'; }); }, nullptr,
      kRefused, "its signature was made for another file (its digest is not this file's)"},
     {"PatchedDigest",
@@ -642,7 +649,8 @@ const Case cases[] = {
     {"IntermediateNoCA", [] { return SignedBy(ThePki().bare_signer, ThePki().bare_intermediate); }, &ThePki().root,
      kRefused, "the certificate \"CN=secstatus test bare intermediate\": invalid CA certificate"},
     {"Expired", [] { return SignedBy(ThePki().expired); }, &ThePki().root, kRefused,
-     "the certificate \"CN=secstatus test expired\": certificate has expired"},
+     "the certificate \"CN=secstatus test expired\" at " + Time(now) +
+         ", the time of this check: certificate has expired"},
     // The forms real signers and timestamp servers make.
     {"AttributeCertificateInTheToken",
      [] { return WithTokenRecoded([](std::string *der) { *der = WithCarried(*der, AttributeCertificate()); }); },
@@ -683,9 +691,7 @@ const Case cases[] = {
          });
      },
      nullptr, kSigned,
-     "made for this file, with SHA384 digests\nby CN=secstatus test signer, O=secstatus\n"
-     "issued by CN=secstatus test intermediate\n" +
-         timestamped},
+     "made for this file, with SHA384 digests\nby CN=secstatus test signer, O=secstatus" + unvouched + timestamped},
     {"LegacyCounterSignature",
      [] {
          return With([](Recipe *recipe) {
@@ -723,10 +729,11 @@ const Case cases[] = {
      nullptr, kRefused, "its signature carries unsigned data other than a timestamp (1.3.6.1.4.1.42921.1.2.1)"},
     {"RealConpty", [] { return Real("conpty.dll"); }, nullptr, kSigned,
      "made for this file, with SHA256 digests\n"
-     "by C=US, ST=Washington, L=Redmond, O=Microsoft Corporation, CN=Microsoft Corporation\n"
-     "issued by C=US, ST=Washington, L=Redmond, O=Microsoft Corporation, CN=Microsoft Code Signing PCA 2011\n"
-     "timestamped 2025-10-09 02:14:00 UTC by C=US, ST=Washington, L=Redmond, O=Microsoft Corporation, OU=Microsoft "
-     "America Operations, OU=nShield TSS ESN:A400-05E0-D947, CN=Microsoft Time-Stamp Service\n"},
+     "by C=US, ST=Washington, L=Redmond, O=Microsoft Corporation, CN=Microsoft Corporation" +
+         unvouched +
+         "timestamped 2025-10-09 02:14:00 UTC by C=US, ST=Washington, L=Redmond, O=Microsoft Corporation, "
+         "OU=Microsoft America Operations, OU=nShield TSS ESN:A400-05E0-D947, CN=Microsoft Time-Stamp Service (a "
+         "name, and so a time, that no root given here vouches for)\n"},
     // Faults no other row covers.
     {"ContentLessSignedData", [] { return AttachDer(Program(), content_less); }, nullptr, kRefused,
      "its signature is not a PKCS#7 SignedData"},
@@ -827,9 +834,7 @@ const Case cases[] = {
      "its timestamp carries " + std::to_string(kMostCertificates + 1) + " certificates, more than the " +
          std::to_string(kMostCertificates) + " this check takes"},
     {"CertificatesAtTheBound", [] { return SignedUnderTheLongChain(nullptr); }, nullptr, kSigned,
-     "made for this file, with SHA256 digests\nby CN=secstatus test signer, O=secstatus\n"
-     "issued by CN=secstatus test link " +
-         std::to_string(kMostCertificates - 1) + "\nnot timestamped\n"},
+     signed_by + "not timestamped\n"},
     {"CertificatesBeyondTheBound", [] { return SignedUnderTheLongChain(&ThePki().root); }, nullptr, kRefused,
      "its signature carries " + std::to_string(kMostCertificates + 1) + " certificates, more than the " +
          std::to_string(kMostCertificates) + " this check takes"},

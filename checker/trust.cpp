@@ -171,9 +171,13 @@ bool VerifyChain(X509 *leaf, STACK_OF(X509) * untrusted, STACK_OF(X509) * roots,
     if (!X509_STORE_CTX_init(context.get(), store.get(), leaf, untrusted))
         return Fail(why, "cannot verify the chain");
     // Validity is checked below, notAfter included, which OpenSSL's own
-    // check leaves out; policy constraints, as Windows checks them.
-    X509_VERIFY_PARAM_set_flags(X509_STORE_CTX_get0_param(context.get()),
-                                X509_V_FLAG_NO_CHECK_TIME | X509_V_FLAG_POLICY_CHECK);
+    // check leaves out. Policy constraints are checked, as Windows checks
+    // them, for any policy: OpenSSL takes an empty initial set as none.
+    X509_VERIFY_PARAM *param = X509_STORE_CTX_get0_param(context.get());
+    ASN1_OBJECT *any_policy = OBJ_nid2obj(NID_any_policy);
+    if (!X509_VERIFY_PARAM_set_flags(param, X509_V_FLAG_NO_CHECK_TIME | X509_V_FLAG_POLICY_CHECK) || !any_policy ||
+        !X509_VERIFY_PARAM_add0_policy(param, any_policy))
+        return Fail(why, "cannot verify the chain");
     if (X509_verify_cert(context.get()) != 1) {
         const int error = X509_STORE_CTX_get_error(context.get());
         X509 *at = X509_STORE_CTX_get_current_cert(context.get());

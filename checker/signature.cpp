@@ -10,10 +10,10 @@
 // signer's chain through the signature's certificates must reach one of
 // them, each link valid and for code signing where it names purposes, its
 // policy constraints kept, and the timestamp's likewise for time stamping;
-// every certificate carried must be on one of the two. The chains are
-// checked at the timestamp's time when there is one, as Windows does, so
-// that a release outlives its certificate (the signer's now, for lifetime
-// signing); otherwise now. Without roots nothing vouches for a name, and
+// every certificate carried must be on the chain of the signer that
+// carries it. The chains are checked at the timestamp's time when there is
+// one, as Windows does, so that a release outlives its certificate (the
+// signer's now, for lifetime signing); otherwise now. Without roots nothing vouches for a name, and
 // the lines say so. --label names PROGRAM in messages ("the program" by
 // default); --der FILE writes the signature's DER, without its padding,
 // for osslsigncode attach-signature.
@@ -85,15 +85,13 @@ bool CheckTimes(const Signature &signature, std::time_t now, std::string *why)
     return true;
 }
 
-// Windows' rule: each certificate of CARRIED is on one of the chains
-// verified to the roots.
-bool OnVerifiedChains(STACK_OF(X509) * carried, STACK_OF(X509) * chain, STACK_OF(X509) * token_chain,
-                      const std::string &what, std::string *why)
+// Windows' rule: each certificate of CARRIED is on CHAIN, the one verified
+// to the roots for the signer that carries them.
+bool OnVerifiedChain(STACK_OF(X509) * carried, STACK_OF(X509) * chain, const std::string &what, std::string *why)
 {
     for (int i = 0; i < sk_X509_num(carried); i++) {
-        X509 *certificate = sk_X509_value(carried, i);
-        if (!Among(certificate, chain) && !Among(certificate, token_chain))
-            return Fail(why, what + " carries the certificate " + QuotedName(certificate) +
+        if (!Among(sk_X509_value(carried, i), chain))
+            return Fail(why, what + " carries the certificate " + QuotedName(sk_X509_value(carried, i)) +
                                  ", which is on no chain verified to the roots");
     }
     return true;
@@ -152,9 +150,9 @@ int CheckProgram(std::string_view file, STACK_OF(X509) * roots, std::time_t now,
         }
         *report += ChainLines("timestamp chain", token_chain.get());
     }
-    if (!OnVerifiedChains(signature.certificates.get(), chain.get(), token_chain.get(), "its signature", why) ||
+    if (!OnVerifiedChain(signature.certificates.get(), chain.get(), "its signature", why) ||
         (signature.token &&
-         !OnVerifiedChains(signature.token_certificates.get(), chain.get(), token_chain.get(), "its timestamp", why)))
+         !OnVerifiedChain(signature.token_certificates.get(), token_chain.get(), "its timestamp", why)))
         return kRefused;
     *report += "checked at " + ShowTime(when);
     if (!signature.token)

@@ -1,6 +1,7 @@
 #include "builder.h"
 #include "chain.h"
 #include "name.h"
+#include "trust.h"
 
 #include <gtest/gtest.h>
 
@@ -223,6 +224,24 @@ TEST_P(ChainTest, FindsTheSignerAndChecksItsChain)
 
 INSTANTIATE_TEST_SUITE_P(Keys, ChainTest, testing::ValuesIn(cases),
                          [](const testing::TestParamInfo<Given> &info) { return std::string(info.param.title); });
+
+// A time stamping authority must name that purpose, as RFC 3161 has it,
+// where naming none serves every other; above it, naming none serves.
+TEST(VerifyChain, TimeStampingIsNamedByTheAuthority)
+{
+    const Issued plain = Issue({{"CN", "secstatus test plain authority"}}, &pki.root, "basicConstraints=CA:FALSE");
+    const Certificates roots = Stack({&pki.root});
+    Certificates chain;
+    std::string why;
+    EXPECT_TRUE(
+        VerifyChain(pki.authority.certificate.get(), nullptr, roots.get(), pki.time, NID_time_stamp, &chain, &why))
+        << why;
+    EXPECT_FALSE(VerifyChain(plain.certificate.get(), nullptr, roots.get(), pki.time, NID_time_stamp, &chain, &why));
+    EXPECT_EQ(why, "the certificate \"CN=secstatus test plain authority\" is not one for time stamping: it names no "
+                   "purposes");
+    EXPECT_TRUE(VerifyChain(plain.certificate.get(), nullptr, roots.get(), pki.time, NID_code_sign, &chain, &why))
+        << why;
+}
 
 struct Named {
     const char *title;

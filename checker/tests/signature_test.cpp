@@ -315,19 +315,43 @@ const Issued &LifetimeSigner()
     return signer;
 }
 
-void TimestampedByLifetimeSigner(Recipe *recipe)
+// A program signed by SIGNER, carrying ISSUER's certificate, timestamped.
+std::string TimestampedBy(const Issued &signer, const Issued &issuer)
 {
-    recipe->signer = &LifetimeSigner();
-    recipe->certificates = {&LifetimeSigner(), &ThePki().intermediate};
-    recipe->timestamp = true;
+    Recipe recipe;
+    recipe.signer = &signer;
+    recipe.certificates = {&signer, &issuer};
+    recipe.timestamp = true;
+    return SignedProgram(recipe);
 }
 
-void TimestampedByExpiredSigner(Recipe *recipe)
+// An intermediate that expires a day before the signers it issued, which
+// are for lifetime signing or not.
+const Issued &ShortLivedIntermediate()
 {
-    recipe->signer = &ThePki().expired;
-    recipe->certificates = {&ThePki().expired, &ThePki().intermediate};
-    recipe->timestamp = true;
+    static const Issued intermediate =
+        Issue({{"CN", "secstatus test short-lived intermediate"}}, &ThePki().root,
+              "basicConstraints=critical,CA:TRUE,pathlen:0;keyUsage=critical,keyCertSign", -1, 1);
+    return intermediate;
 }
+
+const Issued &LifetimeSignerOfTheShortLived()
+{
+    static const Issued signer = Issue({{"CN", "secstatus test lifetime signer"}}, &ShortLivedIntermediate(),
+                                       "basicConstraints=CA:FALSE;keyUsage=critical,digitalSignature;"
+                                       "extendedKeyUsage=codeSigning,1.3.6.1.4.1.311.10.3.13");
+    return signer;
+}
+
+const Issued &SignerOfTheShortLived()
+{
+    static const Issued signer =
+        Issue({{"CN", "secstatus test signer"}, {"O", "secstatus"}}, &ShortLivedIntermediate(),
+              "basicConstraints=CA:FALSE;keyUsage=critical,digitalSignature;extendedKeyUsage=codeSigning");
+    return signer;
+}
+
+const std::time_t after_the_intermediate = ThePki().time + 36 * 3600; // before its signers expire
 
 // The root's name and key under another serial number: a second root that
 // the carried chain reaches, which no verified chain holds.
@@ -966,21 +990,34 @@ const Case cases[] = {
      vouched_by + vouched_timestamp + chains + timestamp_chain + "checked at " + Time(ThePki().time) +
          ", the timestamp's time\n",
      after_expiry},
-    {"LifetimeSigningWhileCurrent", [] { return With(TimestampedByLifetimeSigner); }, &ThePki().root, kSigned,
+    {"LifetimeSigningWhileCurrent", [] { return TimestampedBy(LifetimeSigner(), ThePki().intermediate); },
+     &ThePki().root, kSigned,
      "made for this file, with SHA256 digests\nby CN=secstatus test lifetime signer\n" + vouched_timestamp +
          lifetime_chain + timestamp_chain + "checked at " + Time(now) +
          ", the time of this check, for lifetime signing; the timestamp's chain at " + Time(ThePki().time) +
          ", its time\n"},
-    {"LifetimeSigningAfterExpiry", [] { return With(TimestampedByLifetimeSigner); }, &ThePki().root, kRefused,
+    {"LifetimeSigningAfterExpiry", [] { return TimestampedBy(LifetimeSigner(), ThePki().intermediate); },
+     &ThePki().root, kRefused,
      "the certificate \"CN=secstatus test lifetime signer\" is for lifetime signing, so its signatures lapse with "
      "it, timestamp or not: at " +
          Time(after_expiry) + ", the time of this check: certificate has expired",
      after_expiry},
-    {"LifetimeSigningAfterExpiryWithoutRoots", [] { return With(TimestampedByLifetimeSigner); }, nullptr, kRefused,
+    {"LifetimeSigningAfterExpiryWithoutRoots", [] { return TimestampedBy(LifetimeSigner(), ThePki().intermediate); },
+     nullptr, kRefused,
      "the certificate \"CN=secstatus test lifetime signer\" is for lifetime signing, so its signatures lapse with "
      "it, timestamp or not: at " +
          Time(after_expiry) + ", the time of this check: certificate has expired",
      after_expiry},
+    {"ChainCheckedAtTheTimestampsTime", [] { return TimestampedBy(SignerOfTheShortLived(), ShortLivedIntermediate()); },
+     &ThePki().root, kSigned,
+     vouched_by + vouched_timestamp +
+         "chain: CN=secstatus test signer, O=secstatus\nchain: CN=secstatus test short-lived intermediate\n"
+         "chain: CN=secstatus test root\n" +
+         timestamp_chain + "checked at " + Time(ThePki().time) + ", the timestamp's time\n",
+     after_the_intermediate},
+    {"LifetimeSigningChainCheckedNow",
+     [] { return TimestampedBy(LifetimeSignerOfTheShortLived(), ShortLivedIntermediate()); }, &ThePki().root, kRefused,
+     "the certificate \"CN=secstatus test short-lived intermediate\": certificate has expired", after_the_intermediate},
     {"TimestampAtTheTimeOfTheCheck", [] { return With(Timestamped); }, nullptr, kSigned, signed_by + timestamped,
      ThePki().time},
     {"TimestampASecondAfterTheCheck", [] { return With(Timestamped); }, nullptr, kRefused,
@@ -1001,7 +1038,8 @@ const Case cases[] = {
          Time(TimeOf(X509_get0_notBefore(ThePki().signer.certificate.get())) - 1) +
          ", the time of this check: certificate is not yet valid",
      TimeOf(X509_get0_notBefore(ThePki().signer.certificate.get())) - 1},
-    {"SignerExpiredAtTheTimestampsTime", [] { return With(TimestampedByExpiredSigner); }, nullptr, kRefused,
+    {"SignerExpiredAtTheTimestampsTime", [] { return TimestampedBy(ThePki().expired, ThePki().intermediate); }, nullptr,
+     kRefused,
      "the certificate \"CN=secstatus test expired\" at " + Time(ThePki().time) +
          ", the timestamp's time: certificate has expired"},
     {"TimestampAuthorityForCodeSigning",

@@ -351,6 +351,31 @@ const Issued &SignerOfTheShortLived()
     return signer;
 }
 
+// The authority's certificate, expiring a day before the signers' do.
+const Issued &ShortLivedAuthority()
+{
+    static const Issued authority =
+        ReissuedAuthority([](X509 *certificate) { X509_gmtime_adj(X509_getm_notAfter(certificate), 86400); });
+    return authority;
+}
+
+// A chain that was valid a year ago, and whose signer has long expired:
+// checked at a time given, not by the clock.
+const Issued &OldRoot()
+{
+    static const Issued root = Issue({{"CN", "secstatus test old root"}}, nullptr,
+                                     "basicConstraints=critical,CA:TRUE;keyUsage=critical,keyCertSign", -500, 2);
+    return root;
+}
+
+const Issued &OldSigner()
+{
+    static const Issued signer =
+        Issue({{"CN", "secstatus test old signer"}}, &OldRoot(),
+              "basicConstraints=CA:FALSE;keyUsage=critical,digitalSignature;extendedKeyUsage=codeSigning", -400, -300);
+    return signer;
+}
+
 const std::time_t after_the_intermediate = ThePki().time + 36 * 3600; // before its signers expire
 
 // The root's name and key under another serial number: a second root that
@@ -1014,6 +1039,25 @@ const Case cases[] = {
          "chain: CN=secstatus test signer, O=secstatus\nchain: CN=secstatus test short-lived intermediate\n"
          "chain: CN=secstatus test root\n" +
          timestamp_chain + "checked at " + Time(ThePki().time) + ", the timestamp's time\n",
+     after_the_intermediate},
+    {"CheckedAtAnEarlierTime", [] { return SignedBy(OldSigner(), OldRoot()); }, &OldRoot(), kSigned,
+     "made for this file, with SHA256 digests\nby CN=secstatus test old signer\nnot timestamped\n"
+     "chain: CN=secstatus test old signer\nchain: CN=secstatus test old root\nchecked at " +
+         Time(ThePki().time - 350 * 86400) + ", the time of this check\n",
+     ThePki().time - 350 * 86400},
+    {"LifetimeSigningTimestampsChainAtItsTime",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->signer = &LifetimeSigner();
+             recipe->certificates = {&LifetimeSigner(), &ThePki().intermediate};
+             recipe->change = [](PKCS7 *signature) { TimestampedCarrying(signature, ShortLivedAuthority()); };
+         });
+     },
+     &ThePki().root, kSigned,
+     "made for this file, with SHA256 digests\nby CN=secstatus test lifetime signer\n" + vouched_timestamp +
+         lifetime_chain + timestamp_chain + "checked at " + Time(after_the_intermediate) +
+         ", the time of this check, for lifetime signing; the timestamp's chain at " + Time(ThePki().time) +
+         ", its time\n",
      after_the_intermediate},
     {"LifetimeSigningChainCheckedNow",
      [] { return TimestampedBy(LifetimeSignerOfTheShortLived(), ShortLivedIntermediate()); }, &ThePki().root, kRefused,

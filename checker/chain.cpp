@@ -40,15 +40,6 @@ bool Fail(std::string *why, const std::string &what)
     return false;
 }
 
-bool Among(X509 *certificate, STACK_OF(X509) * certificates)
-{
-    for (int i = 0; i < sk_X509_num(certificates); i++) {
-        if (X509_cmp(certificate, sk_X509_value(certificates, i)) == 0)
-            return true;
-    }
-    return false;
-}
-
 bool Push(STACK_OF(X509) * certificates, X509 *certificate)
 {
     if (!X509_up_ref(certificate))

@@ -16,31 +16,45 @@ bool Fail(std::string *why, const std::string &what)
     return false;
 }
 
-// Whether CERTIFICATE may serve PURPOSE: one that names no extended key
-// usage serves every purpose, as Windows takes it. *named lists those it
-// names.
-bool Serves(X509 *certificate, int purpose, std::string *named)
+// The extended key usages CERTIFICATE names; null with *present false when
+// it names none, null with *present true when they cannot be read.
+std::unique_ptr<EXTENDED_KEY_USAGE, Freer<EXTENDED_KEY_USAGE_free>> Usages(X509 *certificate, bool *present)
 {
     int critical = 0;
-    const std::unique_ptr<EXTENDED_KEY_USAGE, Freer<EXTENDED_KEY_USAGE_free>> usages(
+    std::unique_ptr<EXTENDED_KEY_USAGE, Freer<EXTENDED_KEY_USAGE_free>> usages(
         static_cast<EXTENDED_KEY_USAGE *>(X509_get_ext_d2i(certificate, NID_ext_key_usage, &critical, nullptr)));
-    if (!usages) {
-        *named = "unreadable";
-        return critical == -1;
-    }
-    bool serves = false;
+    *present = usages || critical != -1;
+    return usages;
+}
+
+const char *PurposeWords(int purpose)
+{
+    return purpose == NID_code_sign ? "signing code" : "time stamping";
+}
+
+// NotFor, with naming no purpose serving every purpose when ANY_IF_NONE.
+std::string NotForPurpose(X509 *certificate, int purpose, bool any_if_none)
+{
+    bool present = false;
+    const auto usages = Usages(certificate, &present);
+    if (!present)
+        return any_if_none ? "" : std::string(" is not one for ") + PurposeWords(purpose) + ": it names no purposes";
+    if (!usages)
+        return std::string(" is not one for ") + PurposeWords(purpose) + ": its purposes are unreadable";
+    std::string named;
     for (int i = 0; i < sk_ASN1_OBJECT_num(usages.get()); i++) {
         const ASN1_OBJECT *usage = sk_ASN1_OBJECT_value(usages.get(), i);
-        char text[128];
         const int nid = OBJ_obj2nid(usage);
+        if (nid == purpose)
+            return "";
+        char text[128];
         if (nid != NID_undef)
             std::snprintf(text, sizeof text, "%s", OBJ_nid2ln(nid));
         else if (OBJ_obj2txt(text, sizeof text, usage, 1) <= 0)
             std::snprintf(text, sizeof text, "(an unreadable OID)");
-        *named += std::string(named->empty() ? "" : ", ") + text;
-        serves = serves || nid == purpose;
+        named += std::string(named.empty() ? "" : ", ") + text;
     }
-    return serves;
+    return std::string(" is not one for ") + PurposeWords(purpose) + ": its purposes are " + named;
 }
 
 // Whether KEY is EC on one of the curves Windows signs code with.
@@ -102,6 +116,47 @@ bool ReadRoots(const char *path, const std::string &label, Certificates *roots, 
     return true;
 }
 
+std::string NotValidAt(X509 *certificate, std::time_t when)
+{
+    // ASN1_TIME_cmp_time_t: -1, 0 or 1 as the certificate's time is before,
+    // at or after WHEN; -2 when it cannot be read.
+    const int from = ASN1_TIME_cmp_time_t(X509_get0_notBefore(certificate), when);
+    const int until = ASN1_TIME_cmp_time_t(X509_get0_notAfter(certificate), when);
+    if (from == -2 || until == -2)
+        return "its validity cannot be read";
+    if (from > 0)
+        return "certificate is not yet valid";
+    if (until < 0)
+        return "certificate has expired";
+    return "";
+}
+
+std::string NotFor(X509 *certificate, int purpose)
+{
+    return NotForPurpose(certificate, purpose, purpose != NID_time_stamp);
+}
+
+bool ForLifetimeSigning(X509 *certificate)
+{
+    bool present = false;
+    const auto usages = Usages(certificate, &present);
+    const std::unique_ptr<ASN1_OBJECT, Freer<ASN1_OBJECT_free>> lifetime(OBJ_txt2obj("1.3.6.1.4.1.311.10.3.13", 1));
+    for (int i = 0; usages && lifetime && i < sk_ASN1_OBJECT_num(usages.get()); i++) {
+        if (OBJ_cmp(sk_ASN1_OBJECT_value(usages.get(), i), lifetime.get()) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool Among(X509 *certificate, STACK_OF(X509) * certificates)
+{
+    for (int i = 0; i < sk_X509_num(certificates); i++) {
+        if (X509_cmp(certificate, sk_X509_value(certificates, i)) == 0)
+            return true;
+    }
+    return false;
+}
+
 bool VerifyChain(X509 *leaf, STACK_OF(X509) * untrusted, STACK_OF(X509) * roots, std::time_t when, int purpose,
                  Certificates *chain, std::string *why)
 {
@@ -115,26 +170,31 @@ bool VerifyChain(X509 *leaf, STACK_OF(X509) * untrusted, STACK_OF(X509) * roots,
     }
     if (!X509_STORE_CTX_init(context.get(), store.get(), leaf, untrusted))
         return Fail(why, "cannot verify the chain");
-    X509_VERIFY_PARAM_set_time(X509_STORE_CTX_get0_param(context.get()), when);
+    // Validity is checked below, notAfter included, which OpenSSL's own
+    // check leaves out. Policy constraints are checked, as Windows checks
+    // them, for any policy: OpenSSL takes an empty initial set as none.
+    X509_VERIFY_PARAM *param = X509_STORE_CTX_get0_param(context.get());
+    ASN1_OBJECT *any_policy = OBJ_nid2obj(NID_any_policy);
+    if (!X509_VERIFY_PARAM_set_flags(param, X509_V_FLAG_NO_CHECK_TIME | X509_V_FLAG_POLICY_CHECK) || !any_policy ||
+        !X509_VERIFY_PARAM_add0_policy(param, any_policy))
+        return Fail(why, "cannot verify the chain");
     if (X509_verify_cert(context.get()) != 1) {
+        const int error = X509_STORE_CTX_get_error(context.get());
         X509 *at = X509_STORE_CTX_get_current_cert(context.get());
-        return Fail(why, "the certificate " + QuotedName(at ? at : leaf) + ": " +
-                             X509_verify_cert_error_string(X509_STORE_CTX_get_error(context.get())));
+        const bool policy = error == X509_V_ERR_NO_EXPLICIT_POLICY || error == X509_V_ERR_INVALID_POLICY_EXTENSION;
+        return Fail(why, std::string(policy ? "the policy constraints on the chain of " : "") + "the certificate " +
+                             QuotedName(at ? at : leaf) + ": " + X509_verify_cert_error_string(error));
     }
     chain->reset(X509_STORE_CTX_get1_chain(context.get()));
-    // RFC 3161 has a time stamping authority's certificate name that
-    // purpose, as Windows does; elsewhere naming none serves every purpose.
-    if (purpose == NID_time_stamp && X509_get_ext_by_NID(leaf, NID_ext_key_usage, -1) < 0)
-        return Fail(why, "the certificate " + QuotedName(leaf) + " is not one for time stamping: it names no purposes");
     for (int i = 0; i < sk_X509_num(chain->get()); i++) {
         X509 *link = sk_X509_value(chain->get(), i);
         if (const std::string weakness = Weakness(link); !weakness.empty())
             return Fail(why, "the certificate " + QuotedName(link) + ", " + weakness);
-        std::string named;
-        if (!Serves(link, purpose, &named))
-            return Fail(why, "the certificate " + QuotedName(link) + " is not one for " +
-                                 (purpose == NID_code_sign ? "signing code" : "time stamping") + ": its purposes are " +
-                                 named);
+        if (const std::string invalid = NotValidAt(link, when); !invalid.empty())
+            return Fail(why, "the certificate " + QuotedName(link) + ": " + invalid);
+        if (const std::string not_for = NotForPurpose(link, purpose, i > 0 || purpose != NID_time_stamp);
+            !not_for.empty())
+            return Fail(why, "the certificate " + QuotedName(link) + not_for);
     }
     return true;
 }

@@ -23,11 +23,30 @@ bool ReadCertificates(const char *path, const std::string &label, Certificates *
 // intermediate there would let a chain pass that lacks it.
 bool ReadRoots(const char *path, const std::string &label, Certificates *roots, std::string *why);
 
+// What keeps CERTIFICATE from being valid at WHEN, or "" when it is:
+// valid from notBefore through notAfter, both included, as RFC 5280 and
+// Windows have it.
+std::string NotValidAt(X509 *certificate, std::time_t when);
+
+// What keeps CERTIFICATE from serving PURPOSE (NID_code_sign,
+// NID_time_stamp), to follow its name (" is not one for ..."), or "" when
+// it serves it. One that names no extended key usage serves every purpose
+// but time stamping, which RFC 3161 and Windows have it name.
+std::string NotFor(X509 *certificate, int purpose);
+
+// Whether CERTIFICATE names lifetime signing (1.3.6.1.4.1.311.10.3.13)
+// among its purposes: Windows then lets its signatures lapse with it,
+// timestamp or not.
+bool ForLifetimeSigning(X509 *certificate);
+
+// Whether CERTIFICATES hold CERTIFICATE, byte for byte.
+bool Among(X509 *certificate, STACK_OF(X509) * certificates);
+
 // The chain from LEAF through UNTRUSTED alone to one of ROOTS, each
-// certificate current at WHEN, and each that names extended key usages
-// naming PURPOSE (NID_code_sign, NID_time_stamp) among them; for time
-// stamping, LEAF must name it. On success
-// *chain holds it, LEAF first, the root last.
+// certificate valid at WHEN (see NotValidAt) and serving PURPOSE (see
+// NotFor; below LEAF, naming no purpose serves time stamping too), its
+// policy constraints kept. On success *chain holds it, LEAF first, the
+// root last.
 bool VerifyChain(X509 *leaf, STACK_OF(X509) * untrusted, STACK_OF(X509) * roots, std::time_t when, int purpose,
                  Certificates *chain, std::string *why);
 

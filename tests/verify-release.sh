@@ -64,14 +64,17 @@ for kind in unsigned pkcs12 pkcs11 bare attribute; do
         "$repository/scripts/verify-release" "$release/$kind/$name.zip"
     grep -q "is what commit $commit (on branch main) builds here\$" "$log" ||
         fail "the $kind release's verdict does not name its commit and branch: $(cat "$log")"
-    # The signer named as the release named it.
-    [ "$kind" = unsigned ] || grep -qxF "signature: by $(cat "$release/$kind/subject")" "$log" ||
+    # The signer named as the release named it, and, without roots, as a
+    # name that nothing here vouches for.
+    unvouched=" (a name that no root given here vouches for)"
+    [ "$kind" = unsigned ] || grep -qxF "signature: by $(cat "$release/$kind/subject")$unvouched" "$log" ||
         fail "the $kind release's verdict names its signer otherwise than the release did: $(cat "$log")"
     [ "$kind" = unsigned ] || {
         grep -qx 'signature: made for this file, with SHA256 digests' "$log" &&
-            grep -qx 'signature: by CN=secstatus test signer' "$log" &&
-            grep -qx 'signature: issued by CN=secstatus test intermediate' "$log" &&
-            grep -q '^signature: timestamped [0-9-]* [0-9:]* UTC by CN=secstatus test timestamp$' "$log"
+            grep -qxF "signature: by CN=secstatus test signer$unvouched" "$log" &&
+            ! grep -q '^signature: issued by ' "$log" &&
+            grep -q '^signature: timestamped [0-9-]* [0-9:]* UTC by CN=secstatus test timestamp (a name, and so a time, that no root given here vouches for)$' "$log" &&
+            grep -qx 'No root was given, so nothing here vouches for the names the signature gives: Windows shows a publisher only under a root it trusts.' "$log"
     } || fail "the verdict on a signed release does not say who signed it: $(cat "$log")"
     echo "verify-release: accepts the $kind release"
 done
@@ -79,9 +82,12 @@ done
 if chosen accept roots; then
     step "verify the pkcs12 release against its root" \
         "$repository/scripts/verify-release" --roots "$pki/root.pem" "$release/pkcs12/$name.zip"
-    grep -qx 'signature: chain: CN=secstatus test intermediate' "$log" &&
+    # The names vouched for, so shown bare.
+    grep -qx 'signature: by CN=secstatus test signer' "$log" &&
+        grep -qx 'signature: chain: CN=secstatus test intermediate' "$log" &&
         grep -qx 'signature: timestamp chain: CN=secstatus test root' "$log" &&
-        grep -q "^signature: checked at .*, the timestamp's time\$" "$log" ||
+        grep -q "^signature: checked at .*, the timestamp's time\$" "$log" &&
+        ! grep -q 'vouches for' "$log" ||
         fail "the verdict against the root does not show the chains: $(cat "$log")"
     echo "verify-release: accepts the pkcs12 release against its root, showing the chains"
 fi

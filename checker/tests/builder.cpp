@@ -454,3 +454,14 @@ X509_CRL *Crl(const Issued &issuer)
           "make a revocation list");
     return crl;
 }
+
+Issued EcSigner(const char *curve)
+{
+    Issued made;
+    made.key.reset(EVP_EC_gen(curve));
+    made.certificate.reset(X509_dup(ThePki().signer.certificate.get()));
+    Check(made.key && made.certificate && X509_set_pubkey(made.certificate.get(), made.key.get()) &&
+              X509_sign(made.certificate.get(), ThePki().intermediate.key.get(), EVP_sha256()) > 0,
+          "make an EC signer");
+    return made;
+}

@@ -131,4 +131,8 @@ Issued IssueWithKey(const NameParts &name, const Issued &issuer, const Issued &k
 // An empty revocation list by ISSUER, for the caller to own.
 X509_CRL *Crl(const Issued &issuer);
 
+// A certificate like the signer's, by the intermediate, for an EC key on
+// CURVE.
+Issued EcSigner(const char *curve);
+
 #endif

@@ -1,6 +1,7 @@
 #include "builder.h"
 #include "chain.h"
 #include "name.h"
+#include "trust.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,18 @@ const Issued sub_intermediate = Issue({{"CN", "secstatus test sub-intermediate"}
                                       "basicConstraints=critical,CA:TRUE;keyUsage=critical,keyCertSign");
 const Issued sub_signer = Issue({{"CN", "secstatus test sub-signer"}}, &sub_intermediate, code);
 const Issued future_signer = Issue({{"CN", "secstatus test future signer"}}, &pki.intermediate, code, 1, 3);
+// A CA that requires an explicit policy below it, and signers with and
+// without its policy, 1.3.6.1.4.1.57264.2 (in DER, which needs no
+// configuration file).
+const char policy[] = "certificatePolicies=DER:300D300B06092B0601040183BF3002";
+const Issued policy_intermediate =
+    Issue({{"CN", "secstatus test policy intermediate"}}, &pki.root,
+          std::string("basicConstraints=critical,CA:TRUE;keyUsage=critical,keyCertSign;policyConstraints="
+                      "requireExplicitPolicy:0;") +
+              policy);
+const Issued policy_signer = Issue({{"CN", "secstatus test policy signer"}}, &policy_intermediate, code + ";" + policy);
+const Issued policyless_signer = Issue({{"CN", "secstatus test policyless signer"}}, &policy_intermediate, code);
+const Issued ec_signer = EcSigner("P-256");
 
 const Given cases[] = {
     {"InOrder",
@@ -143,6 +156,32 @@ const Given cases[] = {
      &pki.root,
      "no certificate in the certificates given belongs to the key",
      {}},
+    {"PolicyKept",
+     &policy_signer,
+     {&policy_signer, &policy_intermediate},
+     &pki.root,
+     "signer: CN=secstatus test policy signer\nchain: CN=secstatus test policy intermediate\n"
+     "chain: CN=secstatus test root\nroot: among the roots named\n",
+     {&policy_signer, &policy_intermediate}},
+    {"RequiredPolicyMissing",
+     &policyless_signer,
+     {&policyless_signer, &policy_intermediate},
+     &pki.root,
+     "the policy constraints on the chain of the certificate \"CN=secstatus test policyless signer\": no explicit "
+     "policy (the chain from the certificates given; the roots: the roots named)",
+     {}},
+    {"EcKeyWithItsCertificate",
+     &ec_signer,
+     {&ec_signer, &pki.intermediate},
+     &pki.root,
+     signer + "root: among the roots named\n",
+     {&ec_signer, &pki.intermediate}},
+    {"EcKeyWithRsaCertificates",
+     &ec_signer,
+     {&pki.signer, &pki.intermediate},
+     &pki.root,
+     "no certificate in the certificates given belongs to the key",
+     {}},
 };
 
 void PrintTo(const Given &row, std::ostream *out)
@@ -185,6 +224,24 @@ TEST_P(ChainTest, FindsTheSignerAndChecksItsChain)
 
 INSTANTIATE_TEST_SUITE_P(Keys, ChainTest, testing::ValuesIn(cases),
                          [](const testing::TestParamInfo<Given> &info) { return std::string(info.param.title); });
+
+// A time stamping authority must name that purpose, as RFC 3161 has it,
+// where naming none serves every other; above it, naming none serves.
+TEST(VerifyChain, TimeStampingIsNamedByTheAuthority)
+{
+    const Issued plain = Issue({{"CN", "secstatus test plain authority"}}, &pki.root, "basicConstraints=CA:FALSE");
+    const Certificates roots = Stack({&pki.root});
+    Certificates chain;
+    std::string why;
+    EXPECT_TRUE(
+        VerifyChain(pki.authority.certificate.get(), nullptr, roots.get(), pki.time, NID_time_stamp, &chain, &why))
+        << why;
+    EXPECT_FALSE(VerifyChain(plain.certificate.get(), nullptr, roots.get(), pki.time, NID_time_stamp, &chain, &why));
+    EXPECT_EQ(why, "the certificate \"CN=secstatus test plain authority\" is not one for time stamping: it names no "
+                   "purposes");
+    EXPECT_TRUE(VerifyChain(plain.certificate.get(), nullptr, roots.get(), pki.time, NID_code_sign, &chain, &why))
+        << why;
+}
 
 struct Named {
     const char *title;

@@ -18,7 +18,8 @@ struct Case {
     std::function<std::string()> program;
     const Issued *root; // the roots to check against, if any
     int status;
-    std::string said; // the report when accepted, what is wrong when refused
+    std::string said;           // the report when accepted, what is wrong when refused
+    std::time_t checked_at = 0; // the time of the check, when not now
 };
 
 std::string Time(std::time_t time)
@@ -31,15 +32,22 @@ std::string Time(std::time_t time)
 }
 
 const std::time_t now = ThePki().time + 60;
+const std::string unvouched = " (a name that no root given here vouches for)\n";
+// Without roots, and with them.
 const std::string signed_by = "made for this file, with SHA256 digests\n"
-                              "by CN=secstatus test signer, O=secstatus\n"
-                              "issued by CN=secstatus test intermediate\n";
-const std::string timestamped = "timestamped " + Time(ThePki().time) + " by CN=secstatus test timestamp\n";
+                              "by CN=secstatus test signer, O=secstatus" +
+                              unvouched;
+const std::string vouched_by = "made for this file, with SHA256 digests\n"
+                               "by CN=secstatus test signer, O=secstatus\n";
+const std::string timestamped = "timestamped " + Time(ThePki().time) +
+                                " by CN=secstatus test timestamp (a name, and so a time, that no root given here "
+                                "vouches for)\n";
+const std::string vouched_timestamp = "timestamped " + Time(ThePki().time) + " by CN=secstatus test timestamp\n";
 const std::string chains = "chain: CN=secstatus test signer, O=secstatus\n"
                            "chain: CN=secstatus test intermediate\n"
                            "chain: CN=secstatus test root\n";
 const std::string timestamped_with_roots =
-    signed_by + timestamped + chains + "timestamp chain: CN=secstatus test timestamp\n" +
+    vouched_by + vouched_timestamp + chains + "timestamp chain: CN=secstatus test timestamp\n" +
     "timestamp chain: CN=secstatus test root\n" + "checked at " + Time(ThePki().time) + ", the timestamp's time\n";
 
 std::string With(void (*change)(Recipe *))
@@ -155,44 +163,48 @@ void SignedWithPss(PKCS7 *signature)
 }
 
 // The timestamp authority's certificate issued anew by the root, for its
-// key and under its serial number, naming no purpose.
+// key and under its serial number, changed by CHANGE.
+Issued ReissuedAuthority(void (*change)(X509 *))
+{
+    Issued made;
+    made.certificate.reset(X509_dup(ThePki().authority.certificate.get()));
+    change(made.certificate.get());
+    X509_sign(made.certificate.get(), ThePki().root.key.get(), EVP_sha256());
+    return made;
+}
+
+void RemovePurposes(X509 *certificate)
+{
+    X509_EXTENSION_free(X509_delete_ext(certificate, X509_get_ext_by_NID(certificate, NID_ext_key_usage, -1)));
+}
+
+// The authority's certificate naming no purpose.
 const Issued &PlainAuthority()
 {
-    static const Issued plain = [] {
-        Issued made;
-        made.certificate.reset(X509_dup(ThePki().authority.certificate.get()));
-        X509 *certificate = made.certificate.get();
-        X509_EXTENSION_free(X509_delete_ext(certificate, X509_get_ext_by_NID(certificate, NID_ext_key_usage, -1)));
-        X509_sign(certificate, ThePki().root.key.get(), EVP_sha256());
-        return made;
-    }();
+    static const Issued plain = ReissuedAuthority(RemovePurposes);
     return plain;
 }
 
-// A timestamp of SIGNATURE carrying the authority's certificate that
-// names no purpose instead of its own.
-void TimestampedByPlainAuthority(PKCS7 *signature)
+// A timestamp of SIGNATURE carrying AUTHORITY's certificate instead of
+// the authority's own.
+void TimestampedCarrying(PKCS7 *signature, const Issued &authority)
 {
     const Pkcs7 token = Timestamp(ValueOf(signature));
     STACK_OF(X509) *certificates = token->d.sign->cert;
     for (int i = 0; i < sk_X509_num(certificates); i++) {
-        if (X509_cmp(sk_X509_value(certificates, i), ThePki().authority.certificate.get()) == 0) {
-            X509_up_ref(PlainAuthority().certificate.get());
-            X509_free(sk_X509_set(certificates, i, PlainAuthority().certificate.get()));
+        // sk_X509_set returns the new value, not the one it replaces.
+        X509 *carried = sk_X509_value(certificates, i);
+        if (X509_cmp(carried, ThePki().authority.certificate.get()) == 0) {
+            sk_X509_set(certificates, i, X509_dup(authority.certificate.get()));
+            X509_free(carried);
         }
     }
     AddTimestamp(signature, token.get());
 }
 
-// A signer's certificate, by the intermediate, for an EC key on CURVE.
-Issued EcSigner(const char *curve)
+void TimestampedByPlainAuthority(PKCS7 *signature)
 {
-    Issued made;
-    made.key.reset(EVP_EC_gen(curve));
-    made.certificate.reset(X509_dup(ThePki().signer.certificate.get()));
-    X509_set_pubkey(made.certificate.get(), made.key.get());
-    X509_sign(made.certificate.get(), ThePki().intermediate.key.get(), EVP_sha256());
-    return made;
+    TimestampedCarrying(signature, PlainAuthority());
 }
 
 const Issued &P256Signer()
@@ -284,6 +296,172 @@ const std::string content_less("\x30\x0B\x06\x09\x2A\x86\x48\x86\xF7\x0D\x01\x07
 // The optional header's SizeOfHeaders.
 const size_t kHeadersSizeAt = 0x58 + 60;
 
+// Windows' rules and the checks that need no root.
+
+const std::time_t after_expiry = ThePki().time + 3 * 86400; // past every certificate's notAfter
+
+std::time_t TimeOf(const ASN1_TIME *time)
+{
+    std::tm parts{};
+    ASN1_TIME_to_tm(time, &parts);
+    return timegm(&parts);
+}
+
+const Issued &LifetimeSigner()
+{
+    static const Issued signer = Issue({{"CN", "secstatus test lifetime signer"}}, &ThePki().intermediate,
+                                       "basicConstraints=CA:FALSE;keyUsage=critical,digitalSignature;"
+                                       "extendedKeyUsage=codeSigning,1.3.6.1.4.1.311.10.3.13");
+    return signer;
+}
+
+// A program signed by SIGNER, carrying ISSUER's certificate, timestamped.
+std::string TimestampedBy(const Issued &signer, const Issued &issuer)
+{
+    Recipe recipe;
+    recipe.signer = &signer;
+    recipe.certificates = {&signer, &issuer};
+    recipe.timestamp = true;
+    return SignedProgram(recipe);
+}
+
+// An intermediate that expires a day before the signers it issued, which
+// are for lifetime signing or not.
+const Issued &ShortLivedIntermediate()
+{
+    static const Issued intermediate =
+        Issue({{"CN", "secstatus test short-lived intermediate"}}, &ThePki().root,
+              "basicConstraints=critical,CA:TRUE,pathlen:0;keyUsage=critical,keyCertSign", -1, 1);
+    return intermediate;
+}
+
+const Issued &LifetimeSignerOfTheShortLived()
+{
+    static const Issued signer = Issue({{"CN", "secstatus test lifetime signer"}}, &ShortLivedIntermediate(),
+                                       "basicConstraints=CA:FALSE;keyUsage=critical,digitalSignature;"
+                                       "extendedKeyUsage=codeSigning,1.3.6.1.4.1.311.10.3.13");
+    return signer;
+}
+
+const Issued &SignerOfTheShortLived()
+{
+    static const Issued signer =
+        Issue({{"CN", "secstatus test signer"}, {"O", "secstatus"}}, &ShortLivedIntermediate(),
+              "basicConstraints=CA:FALSE;keyUsage=critical,digitalSignature;extendedKeyUsage=codeSigning");
+    return signer;
+}
+
+// The authority's certificate, expiring a day before the signers' do.
+const Issued &ShortLivedAuthority()
+{
+    static const Issued authority =
+        ReissuedAuthority([](X509 *certificate) { X509_gmtime_adj(X509_getm_notAfter(certificate), 86400); });
+    return authority;
+}
+
+// A chain that was valid a year ago, and whose signer has long expired:
+// checked at a time given, not by the clock.
+const Issued &OldRoot()
+{
+    static const Issued root = Issue({{"CN", "secstatus test old root"}}, nullptr,
+                                     "basicConstraints=critical,CA:TRUE;keyUsage=critical,keyCertSign", -500, 2);
+    return root;
+}
+
+const Issued &OldSigner()
+{
+    static const Issued signer =
+        Issue({{"CN", "secstatus test old signer"}}, &OldRoot(),
+              "basicConstraints=CA:FALSE;keyUsage=critical,digitalSignature;extendedKeyUsage=codeSigning", -400, -300);
+    return signer;
+}
+
+const std::time_t after_the_intermediate = ThePki().time + 36 * 3600; // before its signers expire
+
+// The root's name and key under another serial number: a second root that
+// the carried chain reaches, which no verified chain holds.
+const Issued &RootTwin()
+{
+    static const Issued twin = [] {
+        Issued made;
+        made.certificate.reset(X509_dup(ThePki().root.certificate.get()));
+        ASN1_INTEGER_set(X509_get_serialNumber(made.certificate.get()), 1);
+        X509_sign(made.certificate.get(), ThePki().root.key.get(), EVP_sha256());
+        return made;
+    }();
+    return twin;
+}
+
+void RootTwinCarried(Recipe *recipe)
+{
+    recipe->certificates = {&ThePki().signer, &ThePki().intermediate, &RootTwin()};
+}
+
+void TimestampCarryingRootTwin(Recipe *recipe)
+{
+    recipe->change = [](PKCS7 *signature) {
+        const Pkcs7 token = Timestamp(ValueOf(signature));
+        PKCS7_add_certificate(token.get(), RootTwin().certificate.get());
+        AddTimestamp(signature, token.get());
+    };
+}
+
+const Issued &Sha1Root()
+{
+    static const Issued root =
+        Issue({{"CN", "secstatus test SHA-1 root"}}, nullptr,
+              "basicConstraints=critical,CA:TRUE;keyUsage=critical,keyCertSign", -1, 2, EVP_sha1());
+    return root;
+}
+
+const Issued &Sha1RootsSigner()
+{
+    static const Issued signer =
+        Issue({{"CN", "secstatus test SHA-1 root's signer"}}, &Sha1Root(),
+              "basicConstraints=CA:FALSE;keyUsage=critical,digitalSignature;extendedKeyUsage=codeSigning");
+    return signer;
+}
+
+const Issued &P521Signer()
+{
+    static const Issued signer = EcSigner("P-521");
+    return signer;
+}
+
+void SignedOnP521(Recipe *recipe)
+{
+    recipe->signer = &P521Signer();
+    recipe->certificates = {&P521Signer(), &ThePki().intermediate};
+}
+
+const Issued &CodeSigningAuthority()
+{
+    static const Issued authority = ReissuedAuthority([](X509 *certificate) {
+        RemovePurposes(certificate);
+        X509_EXTENSION *usage = X509V3_EXT_conf_nid(nullptr, nullptr, NID_ext_key_usage, "codeSigning");
+        X509_add_ext(certificate, usage, -1);
+        X509_EXTENSION_free(usage);
+    });
+    return authority;
+}
+
+const Issued &ExpiredAuthority()
+{
+    static const Issued authority = ReissuedAuthority([](X509 *certificate) {
+        X509_gmtime_adj(X509_getm_notBefore(certificate), -400 * 86400);
+        X509_gmtime_adj(X509_getm_notAfter(certificate), -300 * 86400);
+    });
+    return authority;
+}
+
+const std::string timestamp_chain = "timestamp chain: CN=secstatus test timestamp\n"
+                                    "timestamp chain: CN=secstatus test root\n";
+const std::string lifetime_chain = "chain: CN=secstatus test lifetime signer\n"
+                                   "chain: CN=secstatus test intermediate\n"
+                                   "chain: CN=secstatus test root\n";
+const std::string signer_not_after = Time(TimeOf(X509_get0_notAfter(ThePki().signer.certificate.get())));
+const std::string signer_not_before = Time(TimeOf(X509_get0_notBefore(ThePki().signer.certificate.get())));
+
 const Case cases[] = {
     {"Unsigned", [] { return Program(); }, nullptr, kUnsigned, "not signed\n"},
     {"Signed", [] { return SignedProgram({}); }, nullptr, kSigned, signed_by + "not timestamped\n"},
@@ -297,7 +475,7 @@ const Case cases[] = {
              [](Recipe *recipe) { recipe->certificates = {&ThePki().signer, &ThePki().intermediate, &ThePki().root}; });
      },
      &ThePki().root, kSigned,
-     signed_by + "not timestamped\n" + chains + "checked at " + Time(now) + ", the time of this check\n"},
+     vouched_by + "not timestamped\n" + chains + "checked at " + Time(now) + ", the time of this check\n"},
     {"TimestampedWithRoots", [] { return With(Timestamped); }, &ThePki().root, kSigned, timestamped_with_roots},
     {"SignerNamedWithControlsBidiAndSeparators",
      [] {
@@ -308,8 +486,8 @@ const Case cases[] = {
      },
      nullptr, kSigned,
      "made for this file, with SHA256 digests\n"
-     "by CN=a\\x0D\\x0A\\x1B[8m, O=北京星辰软件有限公司, OU=x\\, CN\\=y\\\\z+CN=\\u{202E}gpj.exe\n"
-     "issued by CN=secstatus test intermediate\nnot timestamped\n"},
+     "by CN=a\\x0D\\x0A\\x1B[8m, O=北京星辰软件有限公司, OU=x\\, CN\\=y\\\\z+CN=\\u{202E}gpj.exe" +
+         unvouched + "not timestamped\n"},
     {"AnotherProgramsSignature", [] { return With([](Recipe *recipe) { recipe->signed_filler = 'B'; }); }, nullptr,
      kRefused, "its signature was made for another file (its digest is not this file's)"},
     {"PatchedDigest",
@@ -642,7 +820,8 @@ const Case cases[] = {
     {"IntermediateNoCA", [] { return SignedBy(ThePki().bare_signer, ThePki().bare_intermediate); }, &ThePki().root,
      kRefused, "the certificate \"CN=secstatus test bare intermediate\": invalid CA certificate"},
     {"Expired", [] { return SignedBy(ThePki().expired); }, &ThePki().root, kRefused,
-     "the certificate \"CN=secstatus test expired\": certificate has expired"},
+     "the certificate \"CN=secstatus test expired\" at " + Time(now) +
+         ", the time of this check: certificate has expired"},
     // The forms real signers and timestamp servers make.
     {"AttributeCertificateInTheToken",
      [] { return WithTokenRecoded([](std::string *der) { *der = WithCarried(*der, AttributeCertificate()); }); },
@@ -683,9 +862,7 @@ const Case cases[] = {
          });
      },
      nullptr, kSigned,
-     "made for this file, with SHA384 digests\nby CN=secstatus test signer, O=secstatus\n"
-     "issued by CN=secstatus test intermediate\n" +
-         timestamped},
+     "made for this file, with SHA384 digests\nby CN=secstatus test signer, O=secstatus" + unvouched + timestamped},
     {"LegacyCounterSignature",
      [] {
          return With([](Recipe *recipe) {
@@ -723,10 +900,11 @@ const Case cases[] = {
      nullptr, kRefused, "its signature carries unsigned data other than a timestamp (1.3.6.1.4.1.42921.1.2.1)"},
     {"RealConpty", [] { return Real("conpty.dll"); }, nullptr, kSigned,
      "made for this file, with SHA256 digests\n"
-     "by C=US, ST=Washington, L=Redmond, O=Microsoft Corporation, CN=Microsoft Corporation\n"
-     "issued by C=US, ST=Washington, L=Redmond, O=Microsoft Corporation, CN=Microsoft Code Signing PCA 2011\n"
-     "timestamped 2025-10-09 02:14:00 UTC by C=US, ST=Washington, L=Redmond, O=Microsoft Corporation, OU=Microsoft "
-     "America Operations, OU=nShield TSS ESN:A400-05E0-D947, CN=Microsoft Time-Stamp Service\n"},
+     "by C=US, ST=Washington, L=Redmond, O=Microsoft Corporation, CN=Microsoft Corporation" +
+         unvouched +
+         "timestamped 2025-10-09 02:14:00 UTC by C=US, ST=Washington, L=Redmond, O=Microsoft Corporation, "
+         "OU=Microsoft America Operations, OU=nShield TSS ESN:A400-05E0-D947, CN=Microsoft Time-Stamp Service (a "
+         "name, and so a time, that no root given here vouches for)\n"},
     // Faults no other row covers.
     {"ContentLessSignedData", [] { return AttachDer(Program(), content_less); }, nullptr, kRefused,
      "its signature is not a PKCS#7 SignedData"},
@@ -827,12 +1005,121 @@ const Case cases[] = {
      "its timestamp carries " + std::to_string(kMostCertificates + 1) + " certificates, more than the " +
          std::to_string(kMostCertificates) + " this check takes"},
     {"CertificatesAtTheBound", [] { return SignedUnderTheLongChain(nullptr); }, nullptr, kSigned,
-     "made for this file, with SHA256 digests\nby CN=secstatus test signer, O=secstatus\n"
-     "issued by CN=secstatus test link " +
-         std::to_string(kMostCertificates - 1) + "\nnot timestamped\n"},
+     signed_by + "not timestamped\n"},
     {"CertificatesBeyondTheBound", [] { return SignedUnderTheLongChain(&ThePki().root); }, nullptr, kRefused,
      "its signature carries " + std::to_string(kMostCertificates + 1) + " certificates, more than the " +
          std::to_string(kMostCertificates) + " this check takes"},
+
+    // Windows' rules and the checks that need no root, each at its boundary.
+    {"TimestampedCheckedAfterTheCertificateExpired", [] { return With(Timestamped); }, &ThePki().root, kSigned,
+     vouched_by + vouched_timestamp + chains + timestamp_chain + "checked at " + Time(ThePki().time) +
+         ", the timestamp's time\n",
+     after_expiry},
+    {"LifetimeSigningWhileCurrent", [] { return TimestampedBy(LifetimeSigner(), ThePki().intermediate); },
+     &ThePki().root, kSigned,
+     "made for this file, with SHA256 digests\nby CN=secstatus test lifetime signer\n" + vouched_timestamp +
+         lifetime_chain + timestamp_chain + "checked at " + Time(now) +
+         ", the time of this check, for lifetime signing; the timestamp's chain at " + Time(ThePki().time) +
+         ", its time\n"},
+    {"LifetimeSigningAfterExpiry", [] { return TimestampedBy(LifetimeSigner(), ThePki().intermediate); },
+     &ThePki().root, kRefused,
+     "the certificate \"CN=secstatus test lifetime signer\" is for lifetime signing, so its signatures lapse with "
+     "it, timestamp or not: at " +
+         Time(after_expiry) + ", the time of this check: certificate has expired",
+     after_expiry},
+    {"LifetimeSigningAfterExpiryWithoutRoots", [] { return TimestampedBy(LifetimeSigner(), ThePki().intermediate); },
+     nullptr, kRefused,
+     "the certificate \"CN=secstatus test lifetime signer\" is for lifetime signing, so its signatures lapse with "
+     "it, timestamp or not: at " +
+         Time(after_expiry) + ", the time of this check: certificate has expired",
+     after_expiry},
+    {"ChainCheckedAtTheTimestampsTime", [] { return TimestampedBy(SignerOfTheShortLived(), ShortLivedIntermediate()); },
+     &ThePki().root, kSigned,
+     vouched_by + vouched_timestamp +
+         "chain: CN=secstatus test signer, O=secstatus\nchain: CN=secstatus test short-lived intermediate\n"
+         "chain: CN=secstatus test root\n" +
+         timestamp_chain + "checked at " + Time(ThePki().time) + ", the timestamp's time\n",
+     after_the_intermediate},
+    {"CheckedAtAnEarlierTime", [] { return SignedBy(OldSigner(), OldRoot()); }, &OldRoot(), kSigned,
+     "made for this file, with SHA256 digests\nby CN=secstatus test old signer\nnot timestamped\n"
+     "chain: CN=secstatus test old signer\nchain: CN=secstatus test old root\nchecked at " +
+         Time(ThePki().time - 350 * 86400) + ", the time of this check\n",
+     ThePki().time - 350 * 86400},
+    {"LifetimeSigningTimestampsChainAtItsTime",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->signer = &LifetimeSigner();
+             recipe->certificates = {&LifetimeSigner(), &ThePki().intermediate};
+             recipe->change = [](PKCS7 *signature) { TimestampedCarrying(signature, ShortLivedAuthority()); };
+         });
+     },
+     &ThePki().root, kSigned,
+     "made for this file, with SHA256 digests\nby CN=secstatus test lifetime signer\n" + vouched_timestamp +
+         lifetime_chain + timestamp_chain + "checked at " + Time(after_the_intermediate) +
+         ", the time of this check, for lifetime signing; the timestamp's chain at " + Time(ThePki().time) +
+         ", its time\n",
+     after_the_intermediate},
+    {"LifetimeSigningChainCheckedNow",
+     [] { return TimestampedBy(LifetimeSignerOfTheShortLived(), ShortLivedIntermediate()); }, &ThePki().root, kRefused,
+     "the certificate \"CN=secstatus test short-lived intermediate\": certificate has expired", after_the_intermediate},
+    {"TimestampAtTheTimeOfTheCheck", [] { return With(Timestamped); }, nullptr, kSigned, signed_by + timestamped,
+     ThePki().time},
+    {"TimestampASecondAfterTheCheck", [] { return With(Timestamped); }, nullptr, kRefused,
+     "its timestamp is from the future: " + Time(ThePki().time) + ", later than the time of this check, " +
+         Time(ThePki().time - 1),
+     ThePki().time - 1},
+    {"SignerAtItsNotAfter", [] { return SignedProgram({}); }, nullptr, kSigned, signed_by + "not timestamped\n",
+     TimeOf(X509_get0_notAfter(ThePki().signer.certificate.get()))},
+    {"SignerASecondAfterItsNotAfter", [] { return SignedProgram({}); }, nullptr, kRefused,
+     "the certificate \"CN=secstatus test signer, O=secstatus\" at " +
+         Time(TimeOf(X509_get0_notAfter(ThePki().signer.certificate.get())) + 1) +
+         ", the time of this check: certificate has expired",
+     TimeOf(X509_get0_notAfter(ThePki().signer.certificate.get())) + 1},
+    {"SignerAtItsNotBefore", [] { return SignedProgram({}); }, nullptr, kSigned, signed_by + "not timestamped\n",
+     TimeOf(X509_get0_notBefore(ThePki().signer.certificate.get()))},
+    {"SignerASecondBeforeItsNotBefore", [] { return SignedProgram({}); }, nullptr, kRefused,
+     "the certificate \"CN=secstatus test signer, O=secstatus\" at " +
+         Time(TimeOf(X509_get0_notBefore(ThePki().signer.certificate.get())) - 1) +
+         ", the time of this check: certificate is not yet valid",
+     TimeOf(X509_get0_notBefore(ThePki().signer.certificate.get())) - 1},
+    {"SignerExpiredAtTheTimestampsTime", [] { return TimestampedBy(ThePki().expired, ThePki().intermediate); }, nullptr,
+     kRefused,
+     "the certificate \"CN=secstatus test expired\" at " + Time(ThePki().time) +
+         ", the timestamp's time: certificate has expired"},
+    {"TimestampAuthorityForCodeSigning",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->change = [](PKCS7 *signature) { TimestampedCarrying(signature, CodeSigningAuthority()); };
+         });
+     },
+     nullptr, kRefused,
+     "its timestamp: the certificate \"CN=secstatus test timestamp\" is not one for time stamping: its purposes are "
+     "Code Signing"},
+    {"TimestampAuthorityOfNoPurposeWithoutRoots",
+     [] { return With([](Recipe *recipe) { recipe->change = TimestampedByPlainAuthority; }); }, nullptr, kRefused,
+     "its timestamp: the certificate \"CN=secstatus test timestamp\" is not one for time stamping: it names no "
+     "purposes"},
+    {"TimestampAuthorityExpiredAtItsTime",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->change = [](PKCS7 *signature) { TimestampedCarrying(signature, ExpiredAuthority()); };
+         });
+     },
+     nullptr, kRefused,
+     "its timestamp: the certificate \"CN=secstatus test timestamp\" at " + Time(ThePki().time) +
+         ", the timestamp's time: certificate has expired"},
+    {"RootTwinCarriedWithoutRoots", [] { return With(RootTwinCarried); }, nullptr, kSigned,
+     signed_by + "not timestamped\n"},
+    {"RootTwinCarried", [] { return With(RootTwinCarried); }, &ThePki().root, kRefused,
+     "its signature carries the certificate \"CN=secstatus test root\", which is on no chain verified to the roots"},
+    {"RootTwinInTheTimestamp", [] { return With(TimestampCarryingRootTwin); }, &ThePki().root, kRefused,
+     "its timestamp carries the certificate \"CN=secstatus test root\", which is on no chain verified to the roots"},
+    {"RootSelfSignedWithSha1", [] { return SignedBy(Sha1RootsSigner(), Sha1Root()); }, &Sha1Root(), kSigned,
+     "made for this file, with SHA256 digests\nby CN=secstatus test SHA-1 root's signer\nnot timestamped\n"
+     "chain: CN=secstatus test SHA-1 root's signer\nchain: CN=secstatus test SHA-1 root\nchecked at " +
+         Time(now) + ", the time of this check\n"},
+    {"EcdsaSignerOnP521", [] { return With(SignedOnP521); }, &ThePki().root, kSigned,
+     vouched_by + "not timestamped\n" + chains + "checked at " + Time(now) + ", the time of this check\n"},
 };
 
 void PrintTo(const Case &row, std::ostream *out)
@@ -854,7 +1141,8 @@ TEST_P(SignatureTest, IsAcceptedOrRefusedByName)
         sk_X509_push(roots.get(), GetParam().root->certificate.get());
     }
     std::string report, why, der;
-    const int status = CheckProgram(file, GetParam().root ? roots.get() : nullptr, now, &report, &why, &der);
+    const int status = CheckProgram(file, GetParam().root ? roots.get() : nullptr,
+                                    GetParam().checked_at ? GetParam().checked_at : now, &report, &why, &der);
     EXPECT_EQ(status, GetParam().status);
     EXPECT_EQ(status == kRefused ? why : report, GetParam().said);
     if (status == kSigned) {

@@ -21,7 +21,10 @@ log="$copy/step.log"
 mkdir -p "$copy/source"
 step "copy the source to $copy" copy_source "$source" "$copy/source"
 step "configure the copy in $copy" cmake -S "$copy/source" -B "$copy/build" "$@" -DBUILD_TESTING=OFF
-step "build the copy in $copy" cmake --build "$copy/build" --target secstatus --parallel
+# As many jobs as CMAKE_BUILD_PARALLEL_LEVEL says, or one a processor: a bare
+# --parallel would give make an unbounded -j, whatever the variable says.
+step "build the copy in $copy" cmake --build "$copy/build" --target secstatus \
+    --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 
 again="$copy/build/${built#"$build"/}"
 if [ ! -f "$again" ]; then

@@ -113,6 +113,13 @@ std::string MakeZip(const std::vector<Entry> &entries, const std::string &commen
                 out += entry.comment;
         }
         zip += entry.data;
+        // The sizes after the data, where the flags say they follow it.
+        if (entry.flags & 8) {
+            Put(&zip, 0x08074b50u, 4);
+            Put(&zip, entry.crc, 4);
+            Put(&zip, static_cast<uint32_t>(entry.data.size()), 4);
+            Put(&zip, entry.size, 4);
+        }
     }
     const auto offset = static_cast<uint32_t>(zip.size());
     zip += directory;

@@ -147,11 +147,17 @@ int SchemeKey(CMS_SignerInfo *info)
     return scheme == NID_rsaEncryption ? EVP_PKEY_RSA : EVP_PKEY_EC;
 }
 
+// A kind of key as messages name it, before "key".
+const char *KeyKind(int type)
+{
+    return type == EVP_PKEY_RSA ? "an RSA" : type == EVP_PKEY_EC ? "an EC" : "another kind of";
+}
+
 // The signature over the DER of the signed attributes, as a SET in the
 // order they came, made by KEY with MD and the scheme the signer names.
 bool SignedByKey(CMS_SignerInfo *info, EVP_PKEY *key, const EVP_MD *md)
 {
-    if (!key || EVP_PKEY_get_base_id(key) != SchemeKey(info))
+    if (!key)
         return false;
     std::string attributes;
     for (int i = 0; i < CMS_signed_get_attr_count(info); i++) {
@@ -305,7 +311,14 @@ bool CheckSignedData(CMS_ContentInfo *cms, const CmsForm &form, const char *cont
     if (SchemeKey(info) == EVP_PKEY_NONE)
         return Fail(why, what + " uses a scheme other than RSA PKCS#1 v1.5 or ECDSA with its digest (" +
                              Oid(SchemeAlgorithm(info)->algorithm) + ")");
-    if (!SignedByKey(info, X509_get0_pubkey(*signer), md))
+    // The scheme must be for the kind of key the certificate holds: said
+    // apart from a value that the key did not make, which it may well have.
+    EVP_PKEY *key = X509_get0_pubkey(*signer);
+    if (key && EVP_PKEY_get_base_id(key) != SchemeKey(info))
+        return Fail(why, what + " names a scheme for " + KeyKind(SchemeKey(info)) + " key (" +
+                             Oid(SchemeAlgorithm(info)->algorithm) + "), and the certificate it names, " +
+                             QuotedName(*signer) + ", holds " + KeyKind(EVP_PKEY_get_base_id(key)) + " key");
+    if (!SignedByKey(info, key, md))
         return Fail(why, what + " was not made by the key of the certificate it names, " + QuotedName(*signer));
     return OnlyTheChain(certificates->get(), *signer, what, why);
 }

@@ -833,6 +833,21 @@ const Case cases[] = {
     {"CertificatesBeyondTheBound", [] { return SignedUnderTheLongChain(&ThePki().root); }, nullptr, kRefused,
      "its signature carries " + std::to_string(kMostCertificates + 1) + " certificates, more than the " +
          std::to_string(kMostCertificates) + " this check takes"},
+    {"EcKeyUnderAnRsaScheme",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->signer = &P256Signer();
+             recipe->certificates = {&P256Signer(), &ThePki().intermediate};
+             recipe->change = [](PKCS7 *signature) {
+                 // The value ECDSA's, the scheme named RSA's.
+                 X509_ALGOR_set0(sk_PKCS7_SIGNER_INFO_value(signature->d.sign->signer_info, 0)->digest_enc_alg,
+                                 OBJ_nid2obj(NID_rsaEncryption), V_ASN1_NULL, nullptr);
+             };
+         });
+     },
+     nullptr, kRefused,
+     "its signature names a scheme for an RSA key (1.2.840.113549.1.1.1), and the certificate it names, "
+     "\"CN=secstatus test signer, O=secstatus\", holds an EC key"},
 };
 
 void PrintTo(const Case &row, std::ostream *out)

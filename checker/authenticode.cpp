@@ -276,6 +276,8 @@ bool ListedDigests(const CmsForm &form, const X509_ALGOR *signers, bool only_the
         if (only_the_signers && OBJ_cmp(algorithm->algorithm, signers->algorithm) != 0)
             return Fail(why, what + " lists digests other than its signer's alone");
     }
+    if (only_the_signers && listed == 0)
+        return Fail(why, what + " lists no digest, not even its signer's");
     if (only_the_signers && listed != 1)
         return Fail(why, what + " lists digests other than its signer's alone");
     return true;

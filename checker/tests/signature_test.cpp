@@ -848,6 +848,16 @@ const Case cases[] = {
      nullptr, kRefused,
      "its signature names a scheme for an RSA key (1.2.840.113549.1.1.1), and the certificate it names, "
      "\"CN=secstatus test signer, O=secstatus\", holds an EC key"},
+    {"NoDigestListed",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->change = [](PKCS7 *signature) {
+                 sk_X509_ALGOR_pop_free(signature->d.sign->md_algs, X509_ALGOR_free);
+                 signature->d.sign->md_algs = sk_X509_ALGOR_new_null();
+             };
+         });
+     },
+     nullptr, kRefused, "its signature lists no digest, not even its signer's"},
 };
 
 void PrintTo(const Case &row, std::ostream *out)

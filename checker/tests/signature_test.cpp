@@ -231,6 +231,42 @@ const Issued &Impostor()
     return impostor;
 }
 
+// The signer's content, SpcIndirectDataContent, as EDIT changes it, its
+// messageDigest and the signer's value made anew: a signer's own content.
+void Recontented(PKCS7 *signature, std::string (*edit)(const std::string &))
+{
+    ASN1_STRING *content = signature->d.sign->contents->d.other->value.sequence;
+    const std::string changed =
+        edit(std::string(reinterpret_cast<const char *>(content->data), static_cast<size_t>(content->length)));
+    ASN1_STRING_set(content, changed.data(), static_cast<int>(changed.size()));
+    Der whole;
+    ReadDer(changed, &whole);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned size = 0;
+    EVP_Digest(whole.content.data(), whole.content.size(), digest, &size, EVP_sha256(), nullptr);
+    PKCS7_SIGNER_INFO *info = sk_PKCS7_SIGNER_INFO_value(signature->d.sign->signer_info, 0);
+    ASN1_OCTET_STRING *value = ASN1_OCTET_STRING_new();
+    ASN1_OCTET_STRING_set(value, digest, static_cast<int>(size));
+    PKCS7_add_signed_attribute(info, NID_pkcs9_messageDigest, V_ASN1_OCTET_STRING, value);
+    PKCS7_SIGNER_INFO_sign(info);
+}
+
+// A program signed with its SpcIndirectDataContent as EDIT changes it.
+std::string SignedWithContent(std::string (*edit)(const std::string &))
+{
+    Recipe recipe;
+    recipe.change = [edit](PKCS7 *signature) { Recontented(signature, edit); };
+    return SignedProgram(recipe);
+}
+
+// The SEQUENCE DER with ELEMENT added last.
+std::string Appended(const std::string &der, const std::string &element)
+{
+    Der whole;
+    ReadDer(der, &whole);
+    return WriteDer(whole.tag, std::string(whole.content) + element);
+}
+
 // A signer under a chain of kMostCertificates certificates, itself
 // included and the root not: CAs below the intermediate, each for the
 // intermediate's key.
@@ -848,6 +884,14 @@ const Case cases[] = {
      nullptr, kRefused,
      "its signature names a scheme for an RSA key (1.2.840.113549.1.1.1), and the certificate it names, "
      "\"CN=secstatus test signer, O=secstatus\", holds an EC key"},
+    {"IntermediatesKeyUnderAnotherName",
+     [] {
+         static const Issued other =
+             IssueWithKey({{"CN", "secstatus test other name"}}, ThePki().root, ThePki().intermediate);
+         return With([](Recipe *recipe) { recipe->certificates = {&ThePki().signer, &other}; });
+     },
+     nullptr, kRefused,
+     "its signature carries a certificate that is not on its signer's chain: \"CN=secstatus test other name\""},
     {"NoDigestListed",
      [] {
          return With([](Recipe *recipe) {
@@ -858,6 +902,47 @@ const Case cases[] = {
          });
      },
      nullptr, kRefused, "its signature lists no digest, not even its signer's"},
+    {"TimestampInAnOctetString",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->change = [](PKCS7 *signature) {
+                 // The token's DER as the content of an OCTET STRING.
+                 const Pkcs7 token = Timestamp(ValueOf(signature));
+                 const std::string der = Encoded(token.get());
+                 const std::unique_ptr<ASN1_OBJECT, Freer<ASN1_OBJECT_free>> type(
+                     OBJ_txt2obj("1.3.6.1.4.1.311.3.3.1", 1));
+                 PKCS7_SIGNER_INFO *info = sk_PKCS7_SIGNER_INFO_value(signature->d.sign->signer_info, 0);
+                 info->unauth_attr = sk_X509_ATTRIBUTE_new_null();
+                 sk_X509_ATTRIBUTE_push(info->unauth_attr, X509_ATTRIBUTE_create_by_OBJ(
+                                                               nullptr, type.get(), V_ASN1_OCTET_STRING,
+                                                               reinterpret_cast<const unsigned char *>(der.data()),
+                                                               static_cast<int>(der.size())));
+             };
+         });
+     },
+     nullptr, kRefused, "its timestamp is not one RFC 3161 token"},
+    {"ContentOfACabinet",
+     [] {
+         return SignedWithContent([](const std::string &content) {
+             return Replaced(content, Oid("1.3.6.1.4.1.311.2.1.15"), Oid("1.3.6.1.4.1.311.2.1.25"));
+         });
+     },
+     nullptr, kRefused, "its signature's content is not an Authenticode SpcIndirectDataContent of a program"},
+    {"ContentWithAThirdPart",
+     [] { return SignedWithContent([](const std::string &content) { return Appended(content, WriteDer(0x05, "")); }); },
+     nullptr, kRefused, "its signature's content is not an Authenticode SpcIndirectDataContent of a program"},
+    {"ContentsDigestInfoWithAThirdPart",
+     [] {
+         return SignedWithContent([](const std::string &content) {
+             Der whole, image, digest_info;
+             ReadDer(content, &whole);
+             ReadDer(whole.content, &image);
+             ReadDer(whole.content.substr(image.whole.size()), &digest_info);
+             const std::string info(digest_info.whole);
+             return Replaced(content, info, Appended(info, WriteDer(0x05, "")));
+         });
+     },
+     nullptr, kRefused, "its signature's content is not an Authenticode SpcIndirectDataContent of a program"},
 };
 
 void PrintTo(const Case &row, std::ostream *out)

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -265,6 +266,28 @@ std::string Appended(const std::string &der, const std::string &element)
     Der whole;
     ReadDer(der, &whole);
     return WriteDer(whole.tag, std::string(whole.content) + element);
+}
+
+// The parts of the SignedData in the ContentInfo DER, for a recode.
+struct SignedDataParts {
+    Der info, type, explicit_zero, signed_data;
+    std::vector<Der> parts; // version, digestAlgorithms, encapContentInfo, ..., signerInfos
+};
+SignedDataParts PartsOf(const std::string &der)
+{
+    SignedDataParts made;
+    ReadDer(der, &made.info);
+    ReadDer(made.info.content, &made.type);
+    ReadDer(made.info.content.substr(made.type.whole.size()), &made.explicit_zero);
+    ReadDer(made.explicit_zero.content, &made.signed_data);
+    for (std::string_view rest = made.signed_data.content; !rest.empty();) {
+        Der part;
+        if (!ReadDer(rest, &part))
+            break;
+        made.parts.push_back(part);
+        rest.remove_prefix(part.whole.size());
+    }
+    return made;
 }
 
 // A signer under a chain of kMostCertificates certificates, itself
@@ -931,6 +954,62 @@ const Case cases[] = {
     {"ContentWithAThirdPart",
      [] { return SignedWithContent([](const std::string &content) { return Appended(content, WriteDer(0x05, "")); }); },
      nullptr, kRefused, "its signature's content is not an Authenticode SpcIndirectDataContent of a program"},
+    // Bytes beside the parts that CMS's form is made of, which the form
+    // would leave out and so no check would see.
+    {"EncapsulatedContentWithAThirdPart",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->recode = [](std::string *der) {
+                 const std::string content(PartsOf(*der).parts[2].whole);
+                 *der = Replaced(*der, content, Appended(content, WriteDer(0x05, "")));
+             };
+         });
+     },
+     nullptr, kRefused, "its signature is not a PKCS#7 SignedData"},
+    {"ContentBesideAnother",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->recode = [](std::string *der) {
+                 Der type, zero;
+                 const std::string content(PartsOf(*der).parts[2].whole);
+                 ReadDer(PartsOf(*der).parts[2].content, &type);
+                 ReadDer(PartsOf(*der).parts[2].content.substr(type.whole.size()), &zero);
+                 *der = Replaced(*der, std::string(zero.whole), Appended(std::string(zero.whole), WriteDer(0x05, "")));
+             };
+         });
+     },
+     nullptr, kRefused, "its signature is not a PKCS#7 SignedData"},
+    {"SomethingAfterTheSignedData",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->recode = [](std::string *der) {
+                 const SignedDataParts parts = PartsOf(*der);
+                 *der = WriteDer(0x30, std::string(parts.type.whole) +
+                                           WriteDer(0xA0, std::string(parts.signed_data.whole) + WriteDer(0x05, "")));
+             };
+         });
+     },
+     nullptr, kRefused, "its signature is not a PKCS#7 SignedData"},
+    {"ContentInfoWithAThirdPart",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->recode = [](std::string *der) { *der = Appended(*der, WriteDer(0x05, "")); };
+         });
+     },
+     nullptr, kRefused, "its signature is not a PKCS#7 SignedData"},
+    // Signed in DER's order, written in another: the bytes Windows hashes
+    // are not those signed.
+    {"SignedAttributesWrittenOutOfOrder",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->change = [](PKCS7 *signature) {
+                 STACK_OF(X509_ATTRIBUTE) *attributes =
+                     sk_PKCS7_SIGNER_INFO_value(signature->d.sign->signer_info, 0)->auth_attr;
+                 sk_X509_ATTRIBUTE_push(attributes, sk_X509_ATTRIBUTE_shift(attributes));
+             };
+         });
+     },
+     nullptr, kRefused, "its signature is not a PKCS#7 structure in DER"},
     {"ContentsDigestInfoWithAThirdPart",
      [] {
          return SignedWithContent([](const std::string &content) {

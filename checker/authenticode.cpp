@@ -80,6 +80,11 @@ enum class Read { kSignedData, kUnreadable, kNotSignedData, kNotDer, kTooMany };
 Read ReadSignedData(std::string_view der, Cms *cms, CmsForm *form)
 {
     const bool formed = ReadCmsForm(der, kMostCertificates, form);
+    // Lengths in BER's longer forms at its top: a SignedData, named for its
+    // encoding (CMS cannot read Authenticode's bare content as it stands),
+    // and its certificates counted before anything reads them.
+    if (!formed && ReadCmsForm(der, kMostCertificates, form, false))
+        return form->certificates > static_cast<size_t>(kMostCertificates) ? Read::kTooMany : Read::kNotDer;
     if (formed && form->certificates > static_cast<size_t>(kMostCertificates))
         return Read::kTooMany;
     const std::string_view bytes = formed ? std::string_view(form->der) : der;

@@ -290,6 +290,22 @@ SignedDataParts PartsOf(const std::string &der)
     return made;
 }
 
+// DER, a ContentInfo of a SignedData, with the SignedData's digest SET (and
+// nothing else) given its length in a needless long form: a SET that the
+// form of CMS writes anew.
+void DigestsInALongForm(std::string *der)
+{
+    const SignedDataParts parts = PartsOf(*der);
+    std::string content;
+    for (size_t i = 0; i < parts.parts.size(); i++) {
+        const Der &part = parts.parts[i];
+        content +=
+            i != 1 ? std::string(part.whole)
+                   : std::string{'\x31', '\x81', static_cast<char>(part.content.size())} + std::string(part.content);
+    }
+    *der = WriteDer(0x30, std::string(parts.type.whole) + WriteDer(0xA0, WriteDer(0x30, content)));
+}
+
 // A signer under a chain of kMostCertificates certificates, itself
 // included and the root not: CAs below the intermediate, each for the
 // intermediate's key.
@@ -1010,6 +1026,35 @@ const Case cases[] = {
          });
      },
      nullptr, kRefused, "its signature is not a PKCS#7 structure in DER"},
+    // Lengths in BER's longer forms at the SignedData's top, where the form
+    // that CMS reads is written in minimal ones.
+    {"DigestsInALongForm", [] { return With([](Recipe *recipe) { recipe->recode = DigestsInALongForm; }); }, nullptr,
+     kRefused, "its signature is not a PKCS#7 structure in DER"},
+    {"SignerInfosLengthAfterAZero",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->recode = [](std::string *der) {
+                 const Der infos = PartsOf(*der).parts.back();
+                 const size_t size = infos.content.size();
+                 *der =
+                     Replaced(*der, std::string(infos.whole),
+                              std::string{'\x31', '\x83', '\0', static_cast<char>(size >> 8), static_cast<char>(size)} +
+                                  std::string(infos.content));
+             };
+         });
+     },
+     nullptr, kRefused, "its signature is not a PKCS#7 structure in DER"},
+    {"TokenInBerBeyondTheBound",
+     [] {
+         return WithTokenRecoded([](std::string *der) {
+             for (int i = 0; i < kMostCertificates; i++)
+                 *der = WithCarried(*der, AttributeCertificate());
+             DigestsInALongForm(der);
+         });
+     },
+     nullptr, kRefused,
+     "its timestamp carries " + std::to_string(kMostCertificates + 1) + " certificates, more than the " +
+         std::to_string(kMostCertificates) + " this check takes"},
     {"ContentsDigestInfoWithAThirdPart",
      [] {
          return SignedWithContent([](const std::string &content) {

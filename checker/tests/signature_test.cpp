@@ -931,6 +931,27 @@ const Case cases[] = {
      },
      nullptr, kRefused,
      "its signature carries a certificate that is not on its signer's chain: \"CN=secstatus test other name\""},
+    {"OtherDigestListed",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->change = [](PKCS7 *signature) {
+                 X509_ALGOR_set_md(sk_X509_ALGOR_value(signature->d.sign->md_algs, 0), EVP_sha512());
+             };
+         });
+     },
+     nullptr, kRefused, "its signature lists digests other than its signer's alone"},
+    {"ContentTypeOfData",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->change = [](PKCS7 *signature) {
+                 // Signed anew, its contentType id-data's.
+                 PKCS7_SIGNER_INFO *info = sk_PKCS7_SIGNER_INFO_value(signature->d.sign->signer_info, 0);
+                 PKCS7_add_signed_attribute(info, NID_pkcs9_contentType, V_ASN1_OBJECT, OBJ_nid2obj(NID_pkcs7_data));
+                 PKCS7_SIGNER_INFO_sign(info);
+             };
+         });
+     },
+     nullptr, kRefused, "its signature has no contentType attribute, once, of its content's type"},
     {"NoDigestListed",
      [] {
          return With([](Recipe *recipe) {

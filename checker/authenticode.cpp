@@ -80,6 +80,11 @@ enum class Read { kSignedData, kUnreadable, kNotSignedData, kNotDer, kTooMany };
 Read ReadSignedData(std::string_view der, Cms *cms, CmsForm *form)
 {
     const bool formed = ReadCmsForm(der, kMostCertificates, form);
+    // Lengths in BER's longer forms at its top: a SignedData, named for its
+    // encoding (CMS cannot read Authenticode's bare content as it stands),
+    // and its certificates counted before anything reads them.
+    if (!formed && ReadCmsForm(der, kMostCertificates, form, false))
+        return form->certificates > static_cast<size_t>(kMostCertificates) ? Read::kTooMany : Read::kNotDer;
     if (formed && form->certificates > static_cast<size_t>(kMostCertificates))
         return Read::kTooMany;
     const std::string_view bytes = formed ? std::string_view(form->der) : der;
@@ -147,11 +152,17 @@ int SchemeKey(CMS_SignerInfo *info)
     return scheme == NID_rsaEncryption ? EVP_PKEY_RSA : EVP_PKEY_EC;
 }
 
+// A kind of key as messages name it, before "key".
+const char *KeyKind(int type)
+{
+    return type == EVP_PKEY_RSA ? "an RSA" : type == EVP_PKEY_EC ? "an EC" : "another kind of";
+}
+
 // The signature over the DER of the signed attributes, as a SET in the
 // order they came, made by KEY with MD and the scheme the signer names.
 bool SignedByKey(CMS_SignerInfo *info, EVP_PKEY *key, const EVP_MD *md)
 {
-    if (!key || EVP_PKEY_get_base_id(key) != SchemeKey(info))
+    if (!key)
         return false;
     std::string attributes;
     for (int i = 0; i < CMS_signed_get_attr_count(info); i++) {
@@ -270,6 +281,8 @@ bool ListedDigests(const CmsForm &form, const X509_ALGOR *signers, bool only_the
         if (only_the_signers && OBJ_cmp(algorithm->algorithm, signers->algorithm) != 0)
             return Fail(why, what + " lists digests other than its signer's alone");
     }
+    if (only_the_signers && listed == 0)
+        return Fail(why, what + " lists no digest, not even its signer's");
     if (only_the_signers && listed != 1)
         return Fail(why, what + " lists digests other than its signer's alone");
     return true;
@@ -305,7 +318,14 @@ bool CheckSignedData(CMS_ContentInfo *cms, const CmsForm &form, const char *cont
     if (SchemeKey(info) == EVP_PKEY_NONE)
         return Fail(why, what + " uses a scheme other than RSA PKCS#1 v1.5 or ECDSA with its digest (" +
                              Oid(SchemeAlgorithm(info)->algorithm) + ")");
-    if (!SignedByKey(info, X509_get0_pubkey(*signer), md))
+    // The scheme must be for the kind of key the certificate holds: said
+    // apart from a value that the key did not make, which it may well have.
+    EVP_PKEY *key = X509_get0_pubkey(*signer);
+    if (key && EVP_PKEY_get_base_id(key) != SchemeKey(info))
+        return Fail(why, what + " names a scheme for " + KeyKind(SchemeKey(info)) + " key (" +
+                             Oid(SchemeAlgorithm(info)->algorithm) + "), and the certificate it names, " +
+                             QuotedName(*signer) + ", holds " + KeyKind(EVP_PKEY_get_base_id(key)) + " key");
+    if (!SignedByKey(info, key, md))
         return Fail(why, what + " was not made by the key of the certificate it names, " + QuotedName(*signer));
     return OnlyTheChain(certificates->get(), *signer, what, why);
 }

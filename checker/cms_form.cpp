@@ -7,11 +7,12 @@
 
 namespace {
 
-// The elements of IN, one after another, filling it.
-bool ReadElements(std::string_view in, std::vector<Der> *elements)
+// The elements of IN, one after another, filling it, their lengths
+// MINIMAL or not.
+bool ReadElements(std::string_view in, std::vector<Der> *elements, bool minimal)
 {
     for (Der element; !in.empty(); in.remove_prefix(element.whole.size())) {
-        if (!ReadDer(in, &element))
+        if (!ReadDer(in, &element, minimal))
             return false;
         elements->push_back(element);
     }
@@ -29,10 +30,10 @@ std::string SetOf(unsigned char tag, std::vector<std::string> elements)
 }
 
 // ELEMENT, a SET OF, its elements sorted.
-bool Sorted(const Der &element, std::string *out)
+bool Sorted(const Der &element, bool minimal, std::string *out)
 {
     std::vector<Der> parts;
-    if (!ReadElements(element.content, &parts))
+    if (!ReadElements(element.content, &parts, minimal))
         return false;
     std::vector<std::string> wholes;
     for (const Der &part : parts)
@@ -42,15 +43,15 @@ bool Sorted(const Der &element, std::string *out)
 }
 
 // A SignerInfo with its unsigned attributes, the [1] that ends it, sorted.
-bool SignerInForm(const Der &info, std::string *out)
+bool SignerInForm(const Der &info, bool minimal, std::string *out)
 {
     std::vector<Der> parts;
-    if (info.tag != 0x30 || !ReadElements(info.content, &parts) || parts.empty())
+    if (info.tag != 0x30 || !ReadElements(info.content, &parts, minimal) || parts.empty())
         return false;
     std::string content;
     for (const Der &part : parts) {
         std::string written(part.whole);
-        if (&part == &parts.back() && part.tag == 0xA1 && !Sorted(part, &written))
+        if (&part == &parts.back() && part.tag == 0xA1 && !Sorted(part, minimal, &written))
             return false;
         content += written;
     }
@@ -59,17 +60,17 @@ bool SignerInForm(const Der &info, std::string *out)
 }
 
 // EncapsulatedContentInfo: SEQUENCE { type, [0] EXPLICIT content }.
-bool ContentInForm(const Der &encapsulated, std::string *out, bool *bare)
+bool ContentInForm(const Der &encapsulated, bool minimal, std::string *out, bool *bare)
 {
     std::vector<Der> parts, inside;
-    if (encapsulated.tag != 0x30 || !ReadElements(encapsulated.content, &parts) || parts.size() > 2)
+    if (encapsulated.tag != 0x30 || !ReadElements(encapsulated.content, &parts, minimal) || parts.size() > 2)
         return false;
     *bare = false;
     if (parts.size() < 2) {
         *out = std::string(encapsulated.whole);
         return true;
     }
-    if (parts[1].tag != 0xA0 || !ReadElements(parts[1].content, &inside) || inside.size() != 1)
+    if (parts[1].tag != 0xA0 || !ReadElements(parts[1].content, &inside, minimal) || inside.size() != 1)
         return false;
     *bare = inside[0].tag != 0x04;
     const std::string content = *bare ? WriteDer(0x04, inside[0].whole) : std::string(inside[0].whole);
@@ -79,20 +80,20 @@ bool ContentInForm(const Der &encapsulated, std::string *out, bool *bare)
 
 } // namespace
 
-bool ReadCmsForm(std::string_view der, size_t most_certificates, CmsForm *form)
+bool ReadCmsForm(std::string_view der, size_t most_certificates, CmsForm *form, bool minimal)
 {
     Der info, zero;
     std::vector<Der> head, parts;
-    if (!ReadDer(der, &info) || info.whole.size() != der.size() || info.tag != 0x30 ||
-        !ReadElements(info.content, &head) || head.size() != 2 || head[1].tag != 0xA0 ||
-        !ReadDer(head[1].content, &zero) || zero.whole.size() != head[1].content.size() || zero.tag != 0x30 ||
-        !ReadElements(zero.content, &parts) || parts.size() < 4 || parts[1].tag != 0x31)
+    if (!ReadDer(der, &info, minimal) || info.whole.size() != der.size() || info.tag != 0x30 ||
+        !ReadElements(info.content, &head, minimal) || head.size() != 2 || head[1].tag != 0xA0 ||
+        !ReadDer(head[1].content, &zero, minimal) || zero.whole.size() != head[1].content.size() || zero.tag != 0x30 ||
+        !ReadElements(zero.content, &parts, minimal) || parts.size() < 4 || parts[1].tag != 0x31)
         return false;
     // version, digestAlgorithms, encapContentInfo, [0] certificates,
     // [1] crls, signerInfos.
     CmsForm made;
     std::string algorithms, written;
-    if (!Sorted(parts[1], &algorithms) || !ContentInForm(parts[2], &written, &made.bare_content))
+    if (!Sorted(parts[1], minimal, &algorithms) || !ContentInForm(parts[2], minimal, &written, &made.bare_content))
         return false;
     std::string content = std::string(parts[0].whole) + algorithms + written;
     for (size_t i = 3; i < parts.size(); i++) {
@@ -100,26 +101,26 @@ bool ReadCmsForm(std::string_view der, size_t most_certificates, CmsForm *form)
         written = std::string(parts[i].whole);
         if (parts[i].tag == 0xA0) {
             std::vector<Der> carried;
-            if (!ReadElements(parts[i].content, &carried))
+            if (!ReadElements(parts[i].content, &carried, minimal))
                 return false;
             made.certificates = carried.size();
             if (made.certificates > most_certificates) {
                 *form = std::move(made);
                 return true;
             }
-            if (!Sorted(parts[i], &written))
+            if (!Sorted(parts[i], minimal, &written))
                 return false;
         }
         made.revocation = made.revocation || parts[i].tag == 0xA1;
-        if (parts[i].tag == 0xA1 && !Sorted(parts[i], &written))
+        if (parts[i].tag == 0xA1 && !Sorted(parts[i], minimal, &written))
             return false;
         if (last) {
             std::vector<Der> infos;
-            if (parts[i].tag != 0x31 || !ReadElements(parts[i].content, &infos))
+            if (parts[i].tag != 0x31 || !ReadElements(parts[i].content, &infos, minimal))
                 return false;
             std::vector<std::string> signers(infos.size());
             for (size_t j = 0; j < infos.size(); j++) {
-                if (!SignerInForm(infos[j], &signers[j]))
+                if (!SignerInForm(infos[j], minimal, &signers[j]))
                     return false;
             }
             written = SetOf(0x31, std::move(signers));

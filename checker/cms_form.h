@@ -22,7 +22,9 @@ struct CmsForm {
 // DER as a ContentInfo of a SignedData, its content wrapped in an OCTET
 // STRING if it stood bare, those SETs in DER's order; past
 // MOST_CERTIFICATES it stops, with those counted and der empty. False,
-// with FORM untouched, when DER is not one in definite, minimal lengths.
-bool ReadCmsForm(std::string_view der, size_t most_certificates, CmsForm *form);
+// with FORM untouched, when DER is not one in definite lengths, minimal
+// ones unless not MINIMAL: a SignedData read so is one in BER, whose
+// form (in minimal lengths) is not its bytes.
+bool ReadCmsForm(std::string_view der, size_t most_certificates, CmsForm *form, bool minimal = true);
 
 #endif

@@ -14,9 +14,9 @@ struct Der {
 };
 
 // The element at the start of IN, definite length, at most 4 length
-// bytes, in the minimal form DER demands. False when IN does not start
-// with one.
-inline bool ReadDer(std::string_view in, Der *out)
+// bytes, in the minimal form DER demands unless not MINIMAL (BER's longer
+// forms of a definite length). False when IN does not start with one.
+inline bool ReadDer(std::string_view in, Der *out, bool minimal = true)
 {
     if (in.size() < 2)
         return false;
@@ -25,12 +25,12 @@ inline bool ReadDer(std::string_view in, Der *out)
     size_t header = 2;
     if (length & 0x80) {
         const size_t bytes = length & 0x7F;
-        if (bytes == 0 || bytes > 4 || in.size() < 2 + bytes || byte(2) == 0)
+        if (bytes == 0 || bytes > 4 || in.size() < 2 + bytes || (minimal && byte(2) == 0))
             return false;
         length = 0;
         for (size_t i = 0; i < bytes; i++)
             length = (length << 8) | byte(2 + i);
-        if (length < 0x80)
+        if (minimal && length < 0x80)
             return false;
         header += bytes;
     }

@@ -709,6 +709,9 @@ row signed "with the token, the chain given intermediate first" reversed \
     with_token SECSTATUS_SIGN_CERTS="$pki/reversed.pem" SECSTATUS_SIGN_PASSWORD=4321 "$release"
 row signed "with a timestamp server whose token carries an attribute certificate" attribute \
     with_pkcs12 SECSTATUS_SIGN_TIMESTAMP_URL="$attribute_url" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
+row signed "with a timestamp URL that holds braces and brackets" braces \
+    with_pkcs12 SECSTATUS_SIGN_TIMESTAMP_URL="${timestamp_url}{a,b}[1-2]" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" \
+    "$release"
 row signed "with a password file written on Windows (CRLF)" crlf \
     with_pkcs12 SECSTATUS_SIGN_PASSWORD_FILE="$pki/password-crlf" "$release"
 row signed "with an empty password" empty-password \

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -104,5 +105,18 @@ INSTANTIATE_TEST_SUITE_P(Files, ShortFileTest,
                                          Short{"PeHeaderWhole", Program().substr(0, kOptionalAt + 112),
                                                "not a Windows program (its headers lie outside the file)"}),
                          [](const testing::TestParamInfo<Short> &info) { return std::string(info.param.title); });
+
+// A real signed program, its signature attached again by WithSignature,
+// is its very bytes: the CheckSum that Microsoft's tools wrote among them
+// (the file's 16-bit words, the carries folded in, plus its length).
+TEST(WithSignature, GivesARealProgramItsOwnBytes)
+{
+    std::ifstream in(std::string(CHECKER_REAL_PROGRAMS) + "/conpty.dll", std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    PeFile pe;
+    std::string why;
+    ASSERT_TRUE(ReadPe(file, &pe, &why)) << why;
+    EXPECT_EQ(WithSignature(file, pe, pe.signature), file);
+}
 
 } // namespace

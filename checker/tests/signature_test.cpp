@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -241,6 +242,80 @@ const Issued &Impostor()
     static const Issued impostor = Issue({{"CN", "secstatus test intermediate"}}, &ThePki().root,
                                          "basicConstraints=critical,CA:TRUE,pathlen:0;keyUsage=critical,keyCertSign");
     return impostor;
+}
+
+// The signer's content, SpcIndirectDataContent, as EDIT changes it, its
+// messageDigest and the signer's value made anew: a signer's own content.
+void Recontented(PKCS7 *signature, std::string (*edit)(const std::string &))
+{
+    ASN1_STRING *content = signature->d.sign->contents->d.other->value.sequence;
+    const std::string changed =
+        edit(std::string(reinterpret_cast<const char *>(content->data), static_cast<size_t>(content->length)));
+    ASN1_STRING_set(content, changed.data(), static_cast<int>(changed.size()));
+    Der whole;
+    ReadDer(changed, &whole);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned size = 0;
+    EVP_Digest(whole.content.data(), whole.content.size(), digest, &size, EVP_sha256(), nullptr);
+    PKCS7_SIGNER_INFO *info = sk_PKCS7_SIGNER_INFO_value(signature->d.sign->signer_info, 0);
+    ASN1_OCTET_STRING *value = ASN1_OCTET_STRING_new();
+    ASN1_OCTET_STRING_set(value, digest, static_cast<int>(size));
+    PKCS7_add_signed_attribute(info, NID_pkcs9_messageDigest, V_ASN1_OCTET_STRING, value);
+    PKCS7_SIGNER_INFO_sign(info);
+}
+
+// A program signed with its SpcIndirectDataContent as EDIT changes it.
+std::string SignedWithContent(std::string (*edit)(const std::string &))
+{
+    Recipe recipe;
+    recipe.change = [edit](PKCS7 *signature) { Recontented(signature, edit); };
+    return SignedProgram(recipe);
+}
+
+// The SEQUENCE DER with ELEMENT added last.
+std::string Appended(const std::string &der, const std::string &element)
+{
+    Der whole;
+    ReadDer(der, &whole);
+    return WriteDer(whole.tag, std::string(whole.content) + element);
+}
+
+// The parts of the SignedData in the ContentInfo DER, for a recode.
+struct SignedDataParts {
+    Der info, type, explicit_zero, signed_data;
+    std::vector<Der> parts; // version, digestAlgorithms, encapContentInfo, ..., signerInfos
+};
+SignedDataParts PartsOf(const std::string &der)
+{
+    SignedDataParts made;
+    ReadDer(der, &made.info);
+    ReadDer(made.info.content, &made.type);
+    ReadDer(made.info.content.substr(made.type.whole.size()), &made.explicit_zero);
+    ReadDer(made.explicit_zero.content, &made.signed_data);
+    for (std::string_view rest = made.signed_data.content; !rest.empty();) {
+        Der part;
+        if (!ReadDer(rest, &part))
+            break;
+        made.parts.push_back(part);
+        rest.remove_prefix(part.whole.size());
+    }
+    return made;
+}
+
+// DER, a ContentInfo of a SignedData, with the SignedData's digest SET (and
+// nothing else) given its length in a needless long form: a SET that the
+// form of CMS writes anew.
+void DigestsInALongForm(std::string *der)
+{
+    const SignedDataParts parts = PartsOf(*der);
+    std::string content;
+    for (size_t i = 0; i < parts.parts.size(); i++) {
+        const Der &part = parts.parts[i];
+        content +=
+            i != 1 ? std::string(part.whole)
+                   : std::string{'\x31', '\x81', static_cast<char>(part.content.size())} + std::string(part.content);
+    }
+    *der = WriteDer(0x30, std::string(parts.type.whole) + WriteDer(0xA0, WriteDer(0x30, content)));
 }
 
 // A signer under a chain of kMostCertificates certificates, itself
@@ -1120,6 +1195,186 @@ const Case cases[] = {
          Time(now) + ", the time of this check\n"},
     {"EcdsaSignerOnP521", [] { return With(SignedOnP521); }, &ThePki().root, kSigned,
      vouched_by + "not timestamped\n" + chains + "checked at " + Time(now) + ", the time of this check\n"},
+    {"EcKeyUnderAnRsaScheme",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->signer = &P256Signer();
+             recipe->certificates = {&P256Signer(), &ThePki().intermediate};
+             recipe->change = [](PKCS7 *signature) {
+                 // The value ECDSA's, the scheme named RSA's.
+                 X509_ALGOR_set0(sk_PKCS7_SIGNER_INFO_value(signature->d.sign->signer_info, 0)->digest_enc_alg,
+                                 OBJ_nid2obj(NID_rsaEncryption), V_ASN1_NULL, nullptr);
+             };
+         });
+     },
+     nullptr, kRefused,
+     "its signature names a scheme for an RSA key (1.2.840.113549.1.1.1), and the certificate it names, "
+     "\"CN=secstatus test signer, O=secstatus\", holds an EC key"},
+    {"IntermediatesKeyUnderAnotherName",
+     [] {
+         static const Issued other =
+             IssueWithKey({{"CN", "secstatus test other name"}}, ThePki().root, ThePki().intermediate);
+         return With([](Recipe *recipe) { recipe->certificates = {&ThePki().signer, &other}; });
+     },
+     nullptr, kRefused,
+     "its signature carries a certificate that is not on its signer's chain: \"CN=secstatus test other name\""},
+    {"OtherDigestListed",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->change = [](PKCS7 *signature) {
+                 X509_ALGOR_set_md(sk_X509_ALGOR_value(signature->d.sign->md_algs, 0), EVP_sha512());
+             };
+         });
+     },
+     nullptr, kRefused, "its signature lists digests other than its signer's alone"},
+    {"ContentTypeOfData",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->change = [](PKCS7 *signature) {
+                 // Signed anew, its contentType id-data's.
+                 PKCS7_SIGNER_INFO *info = sk_PKCS7_SIGNER_INFO_value(signature->d.sign->signer_info, 0);
+                 PKCS7_add_signed_attribute(info, NID_pkcs9_contentType, V_ASN1_OBJECT, OBJ_nid2obj(NID_pkcs7_data));
+                 PKCS7_SIGNER_INFO_sign(info);
+             };
+         });
+     },
+     nullptr, kRefused, "its signature has no contentType attribute, once, of its content's type"},
+    {"NoDigestListed",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->change = [](PKCS7 *signature) {
+                 sk_X509_ALGOR_pop_free(signature->d.sign->md_algs, X509_ALGOR_free);
+                 signature->d.sign->md_algs = sk_X509_ALGOR_new_null();
+             };
+         });
+     },
+     nullptr, kRefused, "its signature lists no digest, not even its signer's"},
+    {"TimestampInAnOctetString",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->change = [](PKCS7 *signature) {
+                 // The token's DER as the content of an OCTET STRING.
+                 const Pkcs7 token = Timestamp(ValueOf(signature));
+                 const std::string der = Encoded(token.get());
+                 const std::unique_ptr<ASN1_OBJECT, Freer<ASN1_OBJECT_free>> type(
+                     OBJ_txt2obj("1.3.6.1.4.1.311.3.3.1", 1));
+                 PKCS7_SIGNER_INFO *info = sk_PKCS7_SIGNER_INFO_value(signature->d.sign->signer_info, 0);
+                 info->unauth_attr = sk_X509_ATTRIBUTE_new_null();
+                 sk_X509_ATTRIBUTE_push(info->unauth_attr, X509_ATTRIBUTE_create_by_OBJ(
+                                                               nullptr, type.get(), V_ASN1_OCTET_STRING,
+                                                               reinterpret_cast<const unsigned char *>(der.data()),
+                                                               static_cast<int>(der.size())));
+             };
+         });
+     },
+     nullptr, kRefused, "its timestamp is not one RFC 3161 token"},
+    {"ContentOfACabinet",
+     [] {
+         return SignedWithContent([](const std::string &content) {
+             return Replaced(content, Oid("1.3.6.1.4.1.311.2.1.15"), Oid("1.3.6.1.4.1.311.2.1.25"));
+         });
+     },
+     nullptr, kRefused, "its signature's content is not an Authenticode SpcIndirectDataContent of a program"},
+    {"ContentWithAThirdPart",
+     [] { return SignedWithContent([](const std::string &content) { return Appended(content, WriteDer(0x05, "")); }); },
+     nullptr, kRefused, "its signature's content is not an Authenticode SpcIndirectDataContent of a program"},
+    // Bytes beside the parts that CMS's form is made of, which the form
+    // would leave out and so no check would see.
+    {"EncapsulatedContentWithAThirdPart",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->recode = [](std::string *der) {
+                 const std::string content(PartsOf(*der).parts[2].whole);
+                 *der = Replaced(*der, content, Appended(content, WriteDer(0x05, "")));
+             };
+         });
+     },
+     nullptr, kRefused, "its signature is not a PKCS#7 SignedData"},
+    {"ContentBesideAnother",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->recode = [](std::string *der) {
+                 Der type, zero;
+                 const std::string content(PartsOf(*der).parts[2].whole);
+                 ReadDer(PartsOf(*der).parts[2].content, &type);
+                 ReadDer(PartsOf(*der).parts[2].content.substr(type.whole.size()), &zero);
+                 *der = Replaced(*der, std::string(zero.whole), Appended(std::string(zero.whole), WriteDer(0x05, "")));
+             };
+         });
+     },
+     nullptr, kRefused, "its signature is not a PKCS#7 SignedData"},
+    {"SomethingAfterTheSignedData",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->recode = [](std::string *der) {
+                 const SignedDataParts parts = PartsOf(*der);
+                 *der = WriteDer(0x30, std::string(parts.type.whole) +
+                                           WriteDer(0xA0, std::string(parts.signed_data.whole) + WriteDer(0x05, "")));
+             };
+         });
+     },
+     nullptr, kRefused, "its signature is not a PKCS#7 SignedData"},
+    {"ContentInfoWithAThirdPart",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->recode = [](std::string *der) { *der = Appended(*der, WriteDer(0x05, "")); };
+         });
+     },
+     nullptr, kRefused, "its signature is not a PKCS#7 SignedData"},
+    // Signed in DER's order, written in another: the bytes Windows hashes
+    // are not those signed.
+    {"SignedAttributesWrittenOutOfOrder",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->change = [](PKCS7 *signature) {
+                 STACK_OF(X509_ATTRIBUTE) *attributes =
+                     sk_PKCS7_SIGNER_INFO_value(signature->d.sign->signer_info, 0)->auth_attr;
+                 sk_X509_ATTRIBUTE_push(attributes, sk_X509_ATTRIBUTE_shift(attributes));
+             };
+         });
+     },
+     nullptr, kRefused, "its signature is not a PKCS#7 structure in DER"},
+    // Lengths in BER's longer forms at the SignedData's top, where the form
+    // that CMS reads is written in minimal ones.
+    {"DigestsInALongForm", [] { return With([](Recipe *recipe) { recipe->recode = DigestsInALongForm; }); }, nullptr,
+     kRefused, "its signature is not a PKCS#7 structure in DER"},
+    {"SignerInfosLengthAfterAZero",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->recode = [](std::string *der) {
+                 const Der infos = PartsOf(*der).parts.back();
+                 const size_t size = infos.content.size();
+                 *der =
+                     Replaced(*der, std::string(infos.whole),
+                              std::string{'\x31', '\x83', '\0', static_cast<char>(size >> 8), static_cast<char>(size)} +
+                                  std::string(infos.content));
+             };
+         });
+     },
+     nullptr, kRefused, "its signature is not a PKCS#7 structure in DER"},
+    {"TokenInBerBeyondTheBound",
+     [] {
+         return WithTokenRecoded([](std::string *der) {
+             for (int i = 0; i < kMostCertificates; i++)
+                 *der = WithCarried(*der, AttributeCertificate());
+             DigestsInALongForm(der);
+         });
+     },
+     nullptr, kRefused,
+     "its timestamp carries " + std::to_string(kMostCertificates + 1) + " certificates, more than the " +
+         std::to_string(kMostCertificates) + " this check takes"},
+    {"ContentsDigestInfoWithAThirdPart",
+     [] {
+         return SignedWithContent([](const std::string &content) {
+             Der whole, image, digest_info;
+             ReadDer(content, &whole);
+             ReadDer(whole.content, &image);
+             ReadDer(whole.content.substr(image.whole.size()), &digest_info);
+             const std::string info(digest_info.whole);
+             return Replaced(content, info, Appended(info, WriteDer(0x05, "")));
+         });
+     },
+     nullptr, kRefused, "its signature's content is not an Authenticode SpcIndirectDataContent of a program"},
 };
 
 void PrintTo(const Case &row, std::ostream *out)

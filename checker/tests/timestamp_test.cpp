@@ -87,6 +87,18 @@ const Case cases[] = {
                                                   std::string("\x03\x07\x07\x80\x00\x00\x00\x00\x80", 9)));
      },
      server + " did not grant the request: rejection, badAlg, failure bits past 31"},
+    // Bits 31 and 32: the last named by its number, the first past them.
+    {"FailureBitsAtTheBound", UntimedProgram, Request,
+     [] {
+         return WriteDer(
+             0x30, WriteDer(0x30, std::string("\x02\x01\x02", 3) + std::string("\x03\x06\x07\x00\x00\x00\x01\x80", 8)));
+     },
+     server + " did not grant the request: rejection, failure bit 31, failure bits past 31"},
+    {"RevocationNotification", UntimedProgram, Request,
+     [] { return WriteDer(0x30, WriteDer(0x30, std::string("\x02\x01\x05", 3))); },
+     server + " did not grant the request: revocationNotification"},
+    {"GrantedWithMods", UntimedProgram, Request,
+     [] { return Replaced(Granted(), granted_status, std::string("\x30\x03\x02\x01\x01", 5)); }, ""},
     {"UnknownStatus", UntimedProgram, Request,
      [] { return WriteDer(0x30, WriteDer(0x30, std::string("\x02\x01\x09", 3))); },
      server + " did not grant the request: status 9"},
@@ -95,6 +107,14 @@ const Case cases[] = {
     {"NotAReply", UntimedProgram, Request, [] { return std::string("<html>Not found</html>"); },
      server + " sent a reply that is not an RFC 3161 TimeStampResp"},
     {"ByteAfterTheReply", UntimedProgram, Request, [] { return Granted() + '\0'; },
+     server + " sent a reply that is not an RFC 3161 TimeStampResp"},
+    {"SomethingAfterTheToken", UntimedProgram, Request,
+     [] {
+         Der reply;
+         const std::string granted = Granted();
+         ReadDer(granted, &reply);
+         return WriteDer(0x30, std::string(reply.content) + WriteDer(0x05, ""));
+     },
      server + " sent a reply that is not an RFC 3161 TimeStampResp"},
     {"TokenOfData", UntimedProgram, Request,
      [] { return GrantedWith(WriteDer(0x30, Oid("1.2.840.113549.1.7.1") + WriteDer(0xA0, WriteDer(0x04, "x")))); },
@@ -120,6 +140,15 @@ const Case cases[] = {
      "the request is not for the SHA-256 digest of the program's signature"},
     {"RequestNotDer", UntimedProgram, [] { return std::string("request"); }, Granted,
      "the request is not an RFC 3161 TimeStampReq"},
+    {"RequestWithAByteAfterIt", UntimedProgram, [] { return Request() + '\0'; }, Granted,
+     "the request is not an RFC 3161 TimeStampReq"},
+    {"ProgramOfTwoSigners",
+     [] {
+         Recipe recipe;
+         recipe.change = [](PKCS7 *signature) { AddSecondSigner(signature, ThePki().signer); };
+         return SignedProgram(recipe);
+     },
+     Request, Granted, "the signed program: its signature is not a PKCS#7 SignedData of one signer"},
     {"UnsignedProgram", [] { return Program(); }, Request, Granted, "the signed program: it is not signed"},
     {"TimestampedProgram",
      [] {

@@ -106,6 +106,27 @@ Read ReadSignedData(std::string_view der, Cms *cms, CmsForm *form)
     return Read::kSignedData;
 }
 
+// What a SignedData carries beside its X.509 certificates, all of it
+// signed by no one: an attribute certificate in a timestamp alone (as
+// Microsoft's servers put one there), one at most and of a bounded size,
+// so that no payload rides in a release's signature.
+bool CarriedForms(const CmsForm &form, bool timestamp, const std::string &what, std::string *why)
+{
+    if (form.other_forms)
+        return Fail(why, what + " carries a certificate neither X.509 nor an attribute certificate, which no one "
+                                "signed");
+    if (form.attribute_certificates > 0 && !timestamp)
+        return Fail(why, what + " carries an attribute certificate, which no one signed: only a timestamp may");
+    if (form.attribute_certificates > 1)
+        return Fail(why, what + " carries " + std::to_string(form.attribute_certificates) +
+                             " attribute certificates, not one at most");
+    if (form.largest_attribute_certificate > kLargestAttributeCertificate)
+        return Fail(why, what + " carries an attribute certificate of " +
+                             std::to_string(form.largest_attribute_certificate) + " bytes, more than the " +
+                             std::to_string(kLargestAttributeCertificate) + " this check takes");
+    return true;
+}
+
 std::string TooMany(const std::string &what, const CmsForm &form)
 {
     return what + " carries " + std::to_string(form.certificates) + " certificates, more than the " +
@@ -424,6 +445,8 @@ bool CheckTimestamp(Signature *signature, std::string *why)
     default:
         return Fail(why, "its timestamp is not one RFC 3161 token");
     }
+    if (!CarriedForms(form, true, "its timestamp", why))
+        return false;
     const ASN1_OCTET_STRING *content = form.bare_content ? nullptr : Content(signature->token.get(), tst_info);
     if (!content)
         return Fail(why, "its timestamp holds no TSTInfo");
@@ -467,6 +490,8 @@ bool CheckSignature(std::string_view file, const PeFile &pe, Signature *signatur
     }
     if (sk_CMS_SignerInfo_num(CMS_get0_SignerInfos(signature->cms.get())) == 1 &&
         !NoFormRefused(SignerOf(signature->cms.get()), why))
+        return false;
+    if (!CarriedForms(form, false, "its signature", why))
         return false;
     const ASN1_OCTET_STRING *content = form.bare_content ? Content(signature->cms.get(), indirect_data) : nullptr;
     std::string_view inside;

@@ -1,6 +1,7 @@
 // The Authenticode signature of a 64-bit program, checked by its bytes
 // with no root needed: that the key of the certificate it names made it,
-// for this very file, and that it carries nothing nobody signed.
+// for this very file, and that it carries nothing nobody signed but its
+// chains and, in its timestamp, one attribute certificate of a bounded size.
 #ifndef CHECKER_AUTHENTICODE_H
 #define CHECKER_AUTHENTICODE_H
 
@@ -25,6 +26,10 @@ struct Signature {
 // The most certificates a signature or its timestamp may carry, of any
 // form: real ones carry fewer than 10.
 constexpr int kMostCertificates = 64;
+
+// The largest attribute certificate a timestamp may carry, in bytes:
+// Microsoft's servers' are some hundreds.
+constexpr size_t kLargestAttributeCertificate = 4096;
 
 // Checks the signature of FILE, which ReadPe read as signed: DER
 // throughout (the order of the SETs nobody signs aside); one signer, named

@@ -104,6 +104,14 @@ bool ReadCmsForm(std::string_view der, size_t most_certificates, CmsForm *form, 
             if (!ReadElements(parts[i].content, &carried, minimal))
                 return false;
             made.certificates = carried.size();
+            for (const Der &certificate : carried) {
+                const bool attribute = certificate.tag == 0xA1 || certificate.tag == 0xA2;
+                made.attribute_certificates += attribute;
+                if (attribute)
+                    made.largest_attribute_certificate =
+                        std::max(made.largest_attribute_certificate, certificate.whole.size());
+                made.other_forms = made.other_forms || (!attribute && certificate.tag != 0x30);
+            }
             if (made.certificates > most_certificates) {
                 *form = std::move(made);
                 return true;

@@ -12,11 +12,14 @@
 #include <string_view>
 
 struct CmsForm {
-    std::string der;               // what d2i_CMS_ContentInfo reads
-    std::string digest_algorithms; // the content of the digestAlgorithms SET
-    bool bare_content = false;     // the content stood without its OCTET STRING
-    size_t certificates = 0;       // carried, of every form
-    bool revocation = false;       // whether it has a revocation list's field
+    std::string der;                          // what d2i_CMS_ContentInfo reads
+    std::string digest_algorithms;            // the content of the digestAlgorithms SET
+    bool bare_content = false;                // the content stood without its OCTET STRING
+    size_t certificates = 0;                  // carried, of every form
+    size_t attribute_certificates = 0;        // of those, the attribute certificates ([1], [2])
+    size_t largest_attribute_certificate = 0; // in bytes
+    bool other_forms = false;                 // a certificate neither X.509 nor an attribute certificate
+    bool revocation = false;                  // whether it has a revocation list's field
 };
 
 // DER as a ContentInfo of a SignedData, its content wrapped in an OCTET

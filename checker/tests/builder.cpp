@@ -415,11 +415,17 @@ std::string WithCarried(std::string_view content_info, const std::string &elemen
     return WriteDer(0x30, std::string(oid.whole) + WriteDer(0xA0, WriteDer(0x30, parts)));
 }
 
-std::string AttributeCertificate()
+std::string AttributeCertificate(size_t size)
 {
     const std::string algorithm = WriteDer(0x30, Oid("1.2.840.113549.1.1.11") + std::string("\x05\x00", 2));
     const std::string info = WriteDer(0x30, std::string("\x02\x01\x00", 3) + algorithm);
-    return WriteDer(0xA1, info + algorithm + WriteDer(0x03, std::string("\x00", 1) + std::string(64, 'S')));
+    std::string made;
+    // The signature's length set again by what the whole misses.
+    for (size_t value = 64;; value += size - made.size()) {
+        made = WriteDer(0xA1, info + algorithm + WriteDer(0x03, std::string("\x00", 1) + std::string(value, 'S')));
+        if (size == 0 || made.size() == size)
+            return made;
+    }
 }
 
 std::string CounterSignature(PKCS7 *signature, const Issued &signer)

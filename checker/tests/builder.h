@@ -121,8 +121,9 @@ std::string Encoded(PKCS7 *pkcs7);
 // last among its certificates.
 std::string WithCarried(std::string_view content_info, const std::string &element);
 // A version-1 attribute certificate, [1] of CertificateChoices, as
-// Microsoft's timestamp servers carry one: of their form, its content junk.
-std::string AttributeCertificate();
+// Microsoft's timestamp servers carry one: of their form, its content junk;
+// SIZE bytes in all when given.
+std::string AttributeCertificate(size_t size = 0);
 // A legacy Authenticode timestamp: SIGNER's SignerInfo, DER, over the
 // value of SIGNATURE's signer.
 std::string CounterSignature(PKCS7 *signature, const Issued &signer);

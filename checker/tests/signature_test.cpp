@@ -901,13 +901,55 @@ const Case cases[] = {
     {"AttributeCertificateInTheToken",
      [] { return WithTokenRecoded([](std::string *der) { *der = WithCarried(*der, AttributeCertificate()); }); },
      &ThePki().root, kSigned, timestamped_with_roots},
+    // What no one signed rides in a release no further: an attribute
+    // certificate in the timestamp alone, one, of a bounded size.
     {"AttributeCertificateInTheSignature",
      [] {
          return With([](Recipe *recipe) {
              recipe->recode = [](std::string *der) { *der = WithCarried(*der, AttributeCertificate()); };
          });
      },
-     nullptr, kSigned, signed_by + "not timestamped\n"},
+     nullptr, kRefused, "its signature carries an attribute certificate, which no one signed: only a timestamp may"},
+    {"TwoAttributeCertificatesInTheToken",
+     [] {
+         return WithTokenRecoded([](std::string *der) {
+             *der = WithCarried(WithCarried(*der, AttributeCertificate()), AttributeCertificate());
+         });
+     },
+     nullptr, kRefused, "its timestamp carries 2 attribute certificates, not one at most"},
+    {"AttributeCertificateAtTheBound",
+     [] {
+         return WithTokenRecoded(
+             [](std::string *der) { *der = WithCarried(*der, AttributeCertificate(kLargestAttributeCertificate)); });
+     },
+     &ThePki().root, kSigned, timestamped_with_roots},
+    {"AttributeCertificateOverTheBound",
+     [] {
+         return WithTokenRecoded([](std::string *der) {
+             *der = WithCarried(*der, AttributeCertificate(kLargestAttributeCertificate + 1));
+         });
+     },
+     nullptr, kRefused,
+     "its timestamp carries an attribute certificate of " + std::to_string(kLargestAttributeCertificate + 1) +
+         " bytes, more than the " + std::to_string(kLargestAttributeCertificate) + " this check takes"},
+    {"OtherCertificateFormInTheToken",
+     [] {
+         return WithTokenRecoded([](std::string *der) {
+             *der = WithCarried(*der, WriteDer(0xA3, Oid("1.2.3.4") + WriteDer(0x04, std::string(100, 'P'))));
+         });
+     },
+     nullptr, kRefused,
+     "its timestamp carries a certificate neither X.509 nor an attribute certificate, which no one signed"},
+    {"OtherCertificateFormInTheSignature",
+     [] {
+         return With([](Recipe *recipe) {
+             recipe->recode = [](std::string *der) {
+                 *der = WithCarried(*der, WriteDer(0xA3, Oid("1.2.3.4") + WriteDer(0x04, std::string(100, 'P'))));
+             };
+         });
+     },
+     nullptr, kRefused,
+     "its signature carries a certificate neither X.509 nor an attribute certificate, which no one signed"},
     {"LeafTwice",
      [] {
          return With([](Recipe *recipe) {

@@ -1430,7 +1430,8 @@ TEST_P(SignatureTest, IsAcceptedOrRefusedByName)
 {
     const std::string file = GetParam().program();
     // The fuzz target's seeds are these programs, written by
-    // CHECKER_WRITE_CORPUS=checker/tests/corpus/signature checker_test.
+    // CHECKER_WRITE_CORPUS=checker/tests/corpus/signature checker_test
+    // --gtest_filter='Programs/*:Headers/*'.
     WriteSeed(GetParam().title, file);
     Certificates roots(sk_X509_new_null());
     if (GetParam().root) {

@@ -165,7 +165,8 @@ TEST_P(TimestampTest, IsTakenOrRefusedByWhatTheServerDid)
 {
     const std::string reply = GetParam().reply();
     // The replies are the timestamp fuzz target's seeds, written by
-    // CHECKER_WRITE_CORPUS=checker/tests/corpus/timestamp checker_test.
+    // CHECKER_WRITE_CORPUS=checker/tests/corpus/timestamp checker_test
+    // --gtest_filter='Replies/*'.
     WriteSeed(GetParam().title, reply);
     const std::string program = GetParam().program();
     std::string out, why;

@@ -118,7 +118,8 @@ numbers_of() { # PROGRAM
 # committed, as after a rebase, so that only the commit's time can be the
 # zip's. Then the first release, which the others must give byte for byte.
 first() {
-    rm -rf "$work/repository" "$work/unsigned" "$work/tagged" "$work/tagged-later" "$work/name" "$work/rows"
+    rm -rf "$work/repository" "$work/unsigned" "$work/tagged" "$work/tagged-later" "$work/name" "$work/rows" \
+        "$work/compiler-cache"
     log="$work/step.log"
     repository="$work/repository"
     mkdir "$repository"
@@ -137,6 +138,9 @@ first() {
     [ ! -f "$source/build/checker/CMakeCache.txt" ] || share_checker "$source" "$repository"
     step "build the release checker" sh -c 'cd "$1" && { [ -f build/checker/CMakeCache.txt ] || cmake --preset checker; } &&
                                             cmake --build --preset checker --target release-check forge' sh "$repository"
+    # Its build, from an empty compiler cache, fills the cache that the rows
+    # share whose subject is not the build.
+    share_cache "$work/compiler-cache" "$repository"
     step "make the release" "$repository/scripts/release"
     mkdir "$work/unsigned"
     cp "$zip" "$zip.sha256" "$work/unsigned/"
@@ -657,6 +661,16 @@ row() { # KIND CASE NEEDS COMMAND...
     [ "$title" = "$selected" ] || return 0
     found=yes
     clones_named "$needs" "$@"
+    # Where the subject is not the build, its clones' releases take their
+    # objects from the first release's compiler cache; a `same` row builds
+    # from nothing, and so shows the first release's bytes those of a build
+    # without the cache, which the signed rows' unsigned bytes, from the
+    # cache, must also be.
+    if [ "$kind" != same ]; then
+        for clone in "$repository" "$again" "$crlf" "$shallow" "$tagged"; do
+            [ ! -d "$clone" ] || share_cache "$work/compiler-cache" "$clone"
+        done
+    fi
     case $kind in
     same)
         step "make the release $title" "$@"

@@ -326,7 +326,9 @@ prepare_row() {
     servers_of_the_row
 }
 # The row's other clones, each made only for a row whose arguments name it.
-# nobody's shares no checker: nobody cannot write the one that is shared.
+# nobody cannot write the checker that is shared, so nobody's clone shares
+# it only where nobody finds it current, and so only reads it; elsewhere,
+# as where the test's folder is its owner's alone, it builds its own.
 clones_named() { # ARGUMENT...
     named=$*
     clone_if_named "$again" "again" "$work/repository"
@@ -338,6 +340,8 @@ clones_named() { # ARGUMENT...
         [ ! -d "$clone" ] || share_checker "$work/repository" "$clone"
     done
     [ -z "$other" ] || clone_if_named "$other" "for nobody" --no-hardlinks "$work/repository"
+    [ ! -d "$other" ] || ! as_nobody sh -c 'cd "$1" && . "$2/scripts/checker.sh" && checker_is_current' sh \
+        "$work/repository" "$other" 2>/dev/null || share_checker "$work/repository" "$other"
     [ ! -d "$other" ] || chown -R nobody "$other"
 }
 clone_if_named() { # FOLDER WHAT CLONE_ARGUMENT...

@@ -11,13 +11,14 @@ build_checker() {
     mkdir -p "$1/build/checker"
     (
         cd "$1" && exec 8<build/checker && flock 8 || exit 1
+        # A current checker is only read, so a user who cannot write its
+        # folder may share it.
+        ! checker_is_current 2>/dev/null || exit 0
         {
-            checker_is_current || {
-                : >build/checker/building
-                [ -f build/checker/CMakeCache.txt ] || env -i PATH=/usr/bin:/bin cmake --preset checker
-                env -i PATH=/usr/bin:/bin cmake --build --preset checker --target release-check &&
-                    mv build/checker/building build/checker/built
-            }
+            : >build/checker/building
+            [ -f build/checker/CMakeCache.txt ] || env -i PATH=/usr/bin:/bin cmake --preset checker
+            env -i PATH=/usr/bin:/bin cmake --build --preset checker --target release-check &&
+                mv build/checker/building build/checker/built
         } >build/checker/build.log 2>&1 || {
             tail -n 20 build/checker/build.log >&2
             exit 1

@@ -62,7 +62,9 @@ step "build the stand-in again" built_word
 
 sed -i 's/VERSION 1.0.0/VERSION 1.0.1/' "$project/CMakeLists.txt"
 step "build the stand-in of a new version" built_word
+# A build ends by renaming its new marker to `built`, a file of a new inode.
+marker=$(stat -c %i "$project/build/checker/built")
 step "build the stand-in of a new version again" built_word
-[ ! -s "$project/build/checker/build.log" ] ||
+[ "$(stat -c %i "$project/build/checker/built")" = "$marker" ] ||
     fail "build_checker built again, with nothing changed since its last build: $(cat "$project/build/checker/build.log")"
 echo "build_checker: builds what changed since its last build, and nothing else"

@@ -118,7 +118,8 @@ numbers_of() { # PROGRAM
 # committed, as after a rebase, so that only the commit's time can be the
 # zip's. Then the first release, which the others must give byte for byte.
 first() {
-    rm -rf "$work/repository" "$work/unsigned" "$work/tagged" "$work/tagged-later" "$work/name" "$work/rows"
+    rm -rf "$work/repository" "$work/unsigned" "$work/tagged" "$work/tagged-later" "$work/name" "$work/rows" \
+        "$work/compiler-cache"
     log="$work/step.log"
     repository="$work/repository"
     mkdir "$repository"
@@ -137,6 +138,9 @@ first() {
     [ ! -f "$source/build/checker/CMakeCache.txt" ] || share_checker "$source" "$repository"
     step "build the release checker" sh -c 'cd "$1" && { [ -f build/checker/CMakeCache.txt ] || cmake --preset checker; } &&
                                             cmake --build --preset checker --target release-check forge' sh "$repository"
+    # Its build, from an empty compiler cache, fills the cache that the rows
+    # share whose subject is not the build.
+    share_cache "$work/compiler-cache" "$repository"
     step "make the release" "$repository/scripts/release"
     mkdir "$work/unsigned"
     cp "$zip" "$zip.sha256" "$work/unsigned/"
@@ -322,7 +326,9 @@ prepare_row() {
     servers_of_the_row
 }
 # The row's other clones, each made only for a row whose arguments name it.
-# nobody's shares no checker: nobody cannot write the one that is shared.
+# nobody cannot write the checker that is shared, so nobody's clone shares
+# it only where nobody finds it current, and so only reads it; elsewhere,
+# as where the test's folder is its owner's alone, it builds its own.
 clones_named() { # ARGUMENT...
     named=$*
     clone_if_named "$again" "again" "$work/repository"
@@ -334,6 +340,8 @@ clones_named() { # ARGUMENT...
         [ ! -d "$clone" ] || share_checker "$work/repository" "$clone"
     done
     [ -z "$other" ] || clone_if_named "$other" "for nobody" --no-hardlinks "$work/repository"
+    [ ! -d "$other" ] || ! as_nobody sh -c 'cd "$1" && . "$2/scripts/checker.sh" && checker_is_current' sh \
+        "$work/repository" "$other" 2>/dev/null || share_checker "$work/repository" "$other"
     [ ! -d "$other" ] || chown -R nobody "$other"
 }
 clone_if_named() { # FOLDER WHAT CLONE_ARGUMENT...
@@ -657,6 +665,16 @@ row() { # KIND CASE NEEDS COMMAND...
     [ "$title" = "$selected" ] || return 0
     found=yes
     clones_named "$needs" "$@"
+    # Where the subject is not the build, its clones' releases take their
+    # objects from the first release's compiler cache; a `same` row builds
+    # from nothing, and so shows the first release's bytes those of a build
+    # without the cache, which the signed rows' unsigned bytes, from the
+    # cache, must also be.
+    if [ "$kind" != same ]; then
+        for clone in "$repository" "$again" "$crlf" "$shallow" "$tagged"; do
+            [ ! -d "$clone" ] || share_cache "$work/compiler-cache" "$clone"
+        done
+    fi
     case $kind in
     same)
         step "make the release $title" "$@"

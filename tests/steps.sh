@@ -35,15 +35,31 @@ copy_source() {
 # the release checker that REPOSITORY, the clones' origin, has built. Each
 # script builds the checker where it runs, 10 s of processor time a clone
 # that no two clones of one commit need; a build takes a lock on the folder,
-# so the links' builds, each up to date, take turns. A link is no folder to
-# git, whose ignored files a release checks by the tree's .gitignore files
-# alone: build/.gitignore hides it, as a build folder's own hides it.
+# so the links' builds, each up to date, take turns.
 share_checker() {
     built="$(cd "$1" && pwd -P)/build/checker"
     shift
+    link_in_build checker "$built" "$@"
+}
+# share_cache CACHE CLONE...: each clone's build/compiler-cache a link to
+# the folder CACHE, so that their releases share one compiler cache
+# (scripts/release), 4 s of processor time a build.
+share_cache() {
+    mkdir -p "$1"
+    shared_cache=$(cd "$1" && pwd -P)
+    shift
+    link_in_build compiler-cache "$shared_cache" "$@"
+}
+# link_in_build NAME TARGET CLONE...: each clone's build/NAME a link to
+# TARGET. A link is no folder to git, whose ignored files a release checks
+# by the tree's .gitignore files alone: build/.gitignore hides it, as a
+# build folder's own hides it.
+link_in_build() {
+    link_name=$1 link_target=$2
+    shift 2
     for clone in "$@"; do
         mkdir -p "$clone/build"
         echo '*' >"$clone/build/.gitignore"
-        ln -s "$built" "$clone/build/checker"
+        ln -s "$link_target" "$clone/build/$link_name"
     done
 }

@@ -36,6 +36,9 @@ first=$(git -C "$repository" rev-parse HEAD)
 # The release checker the source's own build, when it has one (scripts/test
 # makes it first): the repository holds the same files.
 [ ! -f "$source/build/checker/CMakeCache.txt" ] || share_checker "$source" "$repository"
+# A compiler cache of its own, which the earlier release fills from nothing
+# and the verifier's rebuild reads: the subject here is the verdict.
+share_cache "$work/compiler-cache" "$repository"
 step "make the earlier release" "$repository/scripts/release"
 set -- "$repository"/build/windows/secstatus-*-win64.zip
 [ $# -eq 1 ] && [ -f "$1" ] || fail "the earlier release left no one zip in build/windows: $*"

@@ -40,6 +40,9 @@ if [ "$mode" != rows ]; then
     repository="$work/repository"
     step "clone the repository" git clone -q "$release/repository" "$repository"
     share_checker "$release/repository" "$repository"
+    # The release test's compiler cache, which its first release filled: the
+    # rebuild's subject here is the verdict.
+    share_cache "$release/compiler-cache" "$repository"
     commit=$(git -C "$repository" rev-parse HEAD)
     epoch=$(git -C "$repository" log -1 --format=%ct HEAD)
     esc=$(printf '\033')
@@ -101,6 +104,7 @@ for kind in tagged tagged-later; do
     tagged=$(git -C "$release/repository" rev-parse release)
     step "check out the tagged release" git clone -q -b release "$release/repository" "$work/tagged-checkout"
     share_checker "$release/repository" "$work/tagged-checkout"
+    share_cache "$release/compiler-cache" "$work/tagged-checkout"
     set -- "$release/tagged/"*.zip
     version=${1##*/secstatus-}
     version=${version%-win64.zip}

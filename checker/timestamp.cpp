@@ -232,8 +232,7 @@ int ImprintCommand(int argc, char **argv)
         return 2;
     }
     std::string file, imprint, why;
-    // As `signature` bounds a program.
-    if (!ReadInput(argv[0], 64 << 20, &file))
+    if (!ReadInput(argv[0], kProgramBound, &file))
         return 1;
     if (!SignatureImprint(file, &imprint, &why)) {
         std::fprintf(stderr, "%s: %s\n", ShowText(argv[0]).c_str(), why.c_str());
@@ -259,7 +258,7 @@ int TimestampCommand(int argc, char **argv)
     // A query is some 60 bytes, a reply a few KiB with its certificates.
     std::string request, reply, file, out, why;
     if (!ReadInput(argv[0], 64 << 10, &request) || !ReadInput(argv[1], 1 << 20, &reply) ||
-        !ReadInput(argv[2], 64 << 20, &file))
+        !ReadInput(argv[2], kProgramBound, &file))
         return 1;
     if (!AttachReply(file, request, reply, server, &out, &why)) {
         std::fprintf(stderr, "%s\n", why.c_str());

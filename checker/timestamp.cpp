@@ -16,6 +16,7 @@
 // answered, or what is wrong with a file), 2 called wrongly.
 #include "timestamp.h"
 
+#include "authenticode.h"
 #include "der.h"
 #include "file.h"
 #include "pe.h"
@@ -28,8 +29,6 @@
 #include <utility>
 
 namespace {
-
-const char rfc3161_token[] = "1.3.6.1.4.1.311.3.3.1"; // the timestamp, an unsigned attribute
 
 bool Fail(std::string *why, const std::string &what)
 {
@@ -211,7 +210,7 @@ bool AttachReply(std::string_view file, std::string_view request, std::string_vi
         return Fail(why, server + " sent a token whose nonce is not the request's");
     if (X509at_get_attr_count(info->unauth_attr) > 0)
         return Fail(why, "the signed program: its signature carries unsigned attributes already");
-    const std::unique_ptr<ASN1_OBJECT, Freer<ASN1_OBJECT_free>> type(OBJ_txt2obj(rfc3161_token, 1));
+    const std::unique_ptr<ASN1_OBJECT, Freer<ASN1_OBJECT_free>> type(OBJ_txt2obj(kTimestampAttribute, 1));
     const std::unique_ptr<X509_ATTRIBUTE, Freer<X509_ATTRIBUTE_free>> attribute(X509_ATTRIBUTE_create_by_OBJ(
         nullptr, type.get(), V_ASN1_SEQUENCE, reinterpret_cast<const unsigned char *>(token.data()),
         static_cast<int>(token.size())));

@@ -16,7 +16,6 @@ namespace {
 
 const char indirect_data[] = "1.3.6.1.4.1.311.2.1.4";  // SpcIndirectDataContent
 const char pe_image_data[] = "1.3.6.1.4.1.311.2.1.15"; // SpcPeImageData
-const char rfc3161_token[] = "1.3.6.1.4.1.311.3.3.1";  // the timestamp, an unsigned attribute
 const char tst_info[] = "1.2.840.113549.1.9.16.1.4";
 const char counter_signature[] = "1.2.840.113549.1.9.6"; // PKCS#9's, Authenticode's legacy timestamp
 const char nested_signature[] = "1.3.6.1.4.1.311.2.4.1"; // a second signature, of a dual-signed program
@@ -421,10 +420,11 @@ bool CheckTimestamp(Signature *signature, std::string *why)
         return true;
     bool timestamped = false;
     for (int i = 0; i < count; i++)
-        timestamped = timestamped || Oid(X509_ATTRIBUTE_get0_object(CMS_unsigned_get_attr(info, i))) == rfc3161_token;
+        timestamped =
+            timestamped || Oid(X509_ATTRIBUTE_get0_object(CMS_unsigned_get_attr(info, i))) == kTimestampAttribute;
     for (int i = 0; i < count; i++) {
         const std::string oid = Oid(X509_ATTRIBUTE_get0_object(CMS_unsigned_get_attr(info, i)));
-        if (oid != rfc3161_token)
+        if (oid != kTimestampAttribute)
             return Fail(why, std::string("its signature carries unsigned data ") +
                                  (timestamped ? "beside its timestamp (" : "other than a timestamp (") + oid + ")");
     }

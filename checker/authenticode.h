@@ -31,6 +31,10 @@ constexpr int kMostCertificates = 64;
 // Microsoft's servers' are some hundreds.
 constexpr size_t kLargestAttributeCertificate = 4096;
 
+// The unsigned attribute that holds a signature's RFC 3161 timestamp:
+// what the check reads, and what the release step attaches.
+constexpr char kTimestampAttribute[] = "1.3.6.1.4.1.311.3.3.1";
+
 // Checks the signature of FILE, which ReadPe read as signed: DER
 // throughout (the order of the SETs nobody signs aside); one signer, named
 // by the exact bytes of one certificate's issuer and its serial number,

@@ -6,8 +6,13 @@
 
 #include <openssl/evp.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+// The most of a program the commands read: a signed release is some
+// 30 KiB, and a file beyond this is no release.
+constexpr uint64_t kProgramBound = 64 << 20;
 
 struct PeFile {
     size_t checksum_at = 0;  // the optional header's CheckSum

@@ -190,9 +190,8 @@ int SignatureCommand(int argc, char **argv)
         return kRefused;
     }
     std::string file;
-    // A signed release is some 30 KiB; a file beyond this is no release.
     bool over = false;
-    if (!ReadBounded(argv[at], 64 << 20, &file, &over, &why)) {
+    if (!ReadBounded(argv[at], kProgramBound, &file, &over, &why)) {
         std::fprintf(stderr, "%s: %s\n", label.c_str(), why.c_str());
         return kRefused;
     }

@@ -16,6 +16,7 @@
 // answered, or what is wrong with a file), 2 called wrongly.
 #include "timestamp.h"
 
+#include "authenticode.h"
 #include "der.h"
 #include "file.h"
 #include "pe.h"
@@ -28,8 +29,6 @@
 #include <utility>
 
 namespace {
-
-const char rfc3161_token[] = "1.3.6.1.4.1.311.3.3.1"; // the timestamp, an unsigned attribute
 
 bool Fail(std::string *why, const std::string &what)
 {
@@ -211,7 +210,7 @@ bool AttachReply(std::string_view file, std::string_view request, std::string_vi
         return Fail(why, server + " sent a token whose nonce is not the request's");
     if (X509at_get_attr_count(info->unauth_attr) > 0)
         return Fail(why, "the signed program: its signature carries unsigned attributes already");
-    const std::unique_ptr<ASN1_OBJECT, Freer<ASN1_OBJECT_free>> type(OBJ_txt2obj(rfc3161_token, 1));
+    const std::unique_ptr<ASN1_OBJECT, Freer<ASN1_OBJECT_free>> type(OBJ_txt2obj(kTimestampAttribute, 1));
     const std::unique_ptr<X509_ATTRIBUTE, Freer<X509_ATTRIBUTE_free>> attribute(X509_ATTRIBUTE_create_by_OBJ(
         nullptr, type.get(), V_ASN1_SEQUENCE, reinterpret_cast<const unsigned char *>(token.data()),
         static_cast<int>(token.size())));
@@ -232,8 +231,7 @@ int ImprintCommand(int argc, char **argv)
         return 2;
     }
     std::string file, imprint, why;
-    // As `signature` bounds a program.
-    if (!ReadInput(argv[0], 64 << 20, &file))
+    if (!ReadInput(argv[0], kProgramBound, &file))
         return 1;
     if (!SignatureImprint(file, &imprint, &why)) {
         std::fprintf(stderr, "%s: %s\n", ShowText(argv[0]).c_str(), why.c_str());
@@ -259,7 +257,7 @@ int TimestampCommand(int argc, char **argv)
     // A query is some 60 bytes, a reply a few KiB with its certificates.
     std::string request, reply, file, out, why;
     if (!ReadInput(argv[0], 64 << 10, &request) || !ReadInput(argv[1], 1 << 20, &reply) ||
-        !ReadInput(argv[2], 64 << 20, &file))
+        !ReadInput(argv[2], kProgramBound, &file))
         return 1;
     if (!AttachReply(file, request, reply, server, &out, &why)) {
         std::fprintf(stderr, "%s\n", why.c_str());

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace {
@@ -77,6 +78,12 @@ void WriteSeed(const std::string &title, const std::string &bytes)
         if (!std::ifstream(seed))
             std::ofstream(seed, std::ios::binary) << bytes;
     }
+}
+
+std::string Contents(const std::string &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
 std::string Oid(const char *text)

@@ -100,6 +100,8 @@ void SetWord(std::string *bytes, size_t at, uint32_t value, size_t size = 4);
 // if it is set and the seed is not there yet: the keys are new each run,
 // so a seed written again would change with no change of its row.
 void WriteSeed(const std::string &title, const std::string &bytes);
+// The whole of the file PATH, empty when it cannot be read.
+std::string Contents(const std::string &path);
 // OBJECT's DER by ENCODE, OpenSSL's i2d_ of its type.
 template <class T, class Object> std::string EncodedBy(int (*encode)(const T *, unsigned char **), Object *object)
 {

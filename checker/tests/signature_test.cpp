@@ -8,8 +8,6 @@
 #include <openssl/rsa.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace {
@@ -361,8 +359,7 @@ std::string SignedUnderTheLongChain(const Issued *extra)
 // The real program NAME, as checker/tests/real/README.md names it.
 std::string Real(const char *name)
 {
-    std::ifstream file(std::string(CHECKER_REAL_PROGRAMS) + "/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return Contents(std::string(CHECKER_REAL_PROGRAMS) + "/" + name);
 }
 
 // A SignedData of no content: its ContentInfo's type alone, 13 bytes.

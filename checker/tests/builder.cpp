@@ -240,8 +240,7 @@ Pkcs7 Sign(const std::string &program, const Recipe &recipe)
     AddSigner(signature.get(), *recipe.signer, recipe.signer_md ? recipe.signer_md : recipe.md, indirect_data,
               SignedContent(signature.get()));
     if (recipe.timestamp) {
-        const ASN1_OCTET_STRING *value = sk_PKCS7_SIGNER_INFO_value(signature->d.sign->signer_info, 0)->enc_digest;
-        const Pkcs7 token = Timestamp(std::string_view(reinterpret_cast<char *>(value->data), value->length));
+        const Pkcs7 token = Timestamp(ValueOf(signature.get()));
         std::string der = Encoded(token.get());
         if (recipe.token_recode)
             recipe.token_recode(&der);
@@ -313,6 +312,12 @@ std::string WithAttributeCertificate(std::string_view reply)
               ReadDer(response.content.substr(status.whole.size()), &token),
           "read the timestamp reply");
     return WriteDer(0x30, std::string(status.whole) + WithCarried(token.whole, AttributeCertificate()));
+}
+
+std::string_view ValueOf(PKCS7 *signature)
+{
+    const ASN1_OCTET_STRING *value = sk_PKCS7_SIGNER_INFO_value(signature->d.sign->signer_info, 0)->enc_digest;
+    return std::string_view(reinterpret_cast<char *>(value->data), value->length);
 }
 
 void AddUnsignedAttribute(PKCS7 *signature, const char *oid, const std::string &der)
@@ -437,12 +442,10 @@ std::string AttributeCertificate(size_t size)
 
 std::string CounterSignature(PKCS7 *signature, const Issued &signer)
 {
-    const ASN1_OCTET_STRING *value = sk_PKCS7_SIGNER_INFO_value(signature->d.sign->signer_info, 0)->enc_digest;
     const Pkcs7 holder(PKCS7_new());
     Check(holder && PKCS7_set_type(holder.get(), NID_pkcs7_signed), "make a SignedData");
     PKCS7_SIGNER_INFO *info =
-        AddSigner(holder.get(), signer, EVP_sha256(), "1.2.840.113549.1.7.1",
-                  std::string(reinterpret_cast<const char *>(value->data), static_cast<size_t>(value->length)));
+        AddSigner(holder.get(), signer, EVP_sha256(), "1.2.840.113549.1.7.1", std::string(ValueOf(signature)));
     return EncodedBy(i2d_PKCS7_SIGNER_INFO, info);
 }
 

@@ -82,6 +82,8 @@ std::string TimestampReply(const std::string &request, const EVP_MD *md = EVP_sh
 // token's certificates, as Microsoft's servers send one; the token's
 // signature, over its signed attributes alone, still holds.
 std::string WithAttributeCertificate(std::string_view reply);
+// The value of SIGNATURE's first SignerInfo, which a timestamp is of.
+std::string_view ValueOf(PKCS7 *signature);
 // TOKEN as the one unsigned attribute of SIGNATURE's signer.
 void AddTimestamp(PKCS7 *signature, PKCS7 *token);
 void AddUnsignedAttribute(PKCS7 *signature, const char *oid, const std::string &der);

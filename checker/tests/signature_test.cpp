@@ -70,13 +70,6 @@ void Timestamped(Recipe *recipe)
     recipe->timestamp = true;
 }
 
-// The signature's one SignerInfo's value.
-std::string_view ValueOf(PKCS7 *signature)
-{
-    const ASN1_OCTET_STRING *value = sk_PKCS7_SIGNER_INFO_value(signature->d.sign->signer_info, 0)->enc_digest;
-    return std::string_view(reinterpret_cast<char *>(value->data), value->length);
-}
-
 // DER, a SignedData the builder made, read back to be changed.
 Pkcs7 Decoded(const std::string &der)
 {

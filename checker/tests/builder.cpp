@@ -244,7 +244,7 @@ Pkcs7 Sign(const std::string &program, const Recipe &recipe)
         std::string der = Encoded(token.get());
         if (recipe.token_recode)
             recipe.token_recode(&der);
-        AddUnsignedAttribute(signature.get(), "1.3.6.1.4.1.311.3.3.1", der);
+        AddUnsignedAttribute(signature.get(), kTimestampOid, der);
     }
     if (recipe.change)
         recipe.change(signature.get());
@@ -336,7 +336,7 @@ void AddUnsignedAttribute(PKCS7 *signature, const char *oid, const std::string &
 
 void AddTimestamp(PKCS7 *signature, PKCS7 *token)
 {
-    AddUnsignedAttribute(signature, "1.3.6.1.4.1.311.3.3.1", Encoded(token));
+    AddUnsignedAttribute(signature, kTimestampOid, Encoded(token));
 }
 
 std::string Encoded(PKCS7 *pkcs7)

@@ -460,13 +460,14 @@ Issued IssueWithKey(const NameParts &name, const Issued &issuer, const Issued &k
     return made;
 }
 
-X509_CRL *Crl(const Issued &issuer)
+Crl RevocationList(const Issued &issuer)
 {
-    X509_CRL *crl = X509_CRL_new();
+    Crl crl(X509_CRL_new());
     const std::unique_ptr<ASN1_TIME, Freer<ASN1_TIME_free>> now(X509_gmtime_adj(nullptr, 0));
-    Check(crl && now && X509_CRL_set_version(crl, 1) &&
-              X509_CRL_set_issuer_name(crl, X509_get_subject_name(issuer.certificate.get())) &&
-              X509_CRL_set1_lastUpdate(crl, now.get()) && X509_CRL_sign(crl, issuer.key.get(), EVP_sha256()) > 0,
+    Check(crl && now && X509_CRL_set_version(crl.get(), 1) &&
+              X509_CRL_set_issuer_name(crl.get(), X509_get_subject_name(issuer.certificate.get())) &&
+              X509_CRL_set1_lastUpdate(crl.get(), now.get()) &&
+              X509_CRL_sign(crl.get(), issuer.key.get(), EVP_sha256()) > 0,
           "make a revocation list");
     return crl;
 }

@@ -135,8 +135,9 @@ std::string AttributeCertificate(size_t size = 0);
 std::string CounterSignature(PKCS7 *signature, const Issued &signer);
 // A CA's certificate named NAME, issued by ISSUER, for KEY_OF's key.
 Issued IssueWithKey(const NameParts &name, const Issued &issuer, const Issued &key_of);
-// An empty revocation list by ISSUER, for the caller to own.
-X509_CRL *Crl(const Issued &issuer);
+using Crl = std::unique_ptr<X509_CRL, Freer<X509_CRL_free>>;
+// An empty revocation list by ISSUER.
+Crl RevocationList(const Issued &issuer);
 
 // A certificate like the signer's, by the intermediate, for an EC key on
 // CURVE.

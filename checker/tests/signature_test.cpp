@@ -1021,9 +1021,7 @@ const Case cases[] = {
      [] {
          return With([](Recipe *recipe) {
              recipe->change = [](PKCS7 *signature) {
-                 X509_CRL *crl = Crl(ThePki().intermediate);
-                 PKCS7_add_crl(signature, crl);
-                 X509_CRL_free(crl);
+                 PKCS7_add_crl(signature, RevocationList(ThePki().intermediate).get());
              };
          });
      },

@@ -189,17 +189,16 @@ std::string Program(unsigned magic, char filler)
     SetWord(&program, 0x46, 1, 2);    // sections
     SetWord(&program, 0x54, 240, 2);  // the optional header's size
     SetWord(&program, 0x56, 0x22, 2); // executable, large addresses
-    const size_t optional = 0x58;
-    SetWord(&program, optional, magic, 2);
-    SetWord(&program, optional + 16, 0x1000); // the entry point
-    SetWord(&program, optional + 32, 0x1000); // section alignment
-    SetWord(&program, optional + 36, 0x200);  // file alignment
-    SetWord(&program, optional + 56, 0x2000); // the image's size
-    SetWord(&program, optional + 60, 0x200);  // the headers' size
-    SetWord(&program, optional + 64, 0x1234); // CheckSum, which the digest leaves out
-    SetWord(&program, optional + 68, 3, 2);   // a console program
-    SetWord(&program, optional + 108, 16);    // directories
-    const size_t section = optional + 240;
+    SetWord(&program, kOptionalAt, magic, 2);
+    SetWord(&program, kOptionalAt + 16, 0x1000); // the entry point
+    SetWord(&program, kOptionalAt + 32, 0x1000); // section alignment
+    SetWord(&program, kOptionalAt + 36, 0x200);  // file alignment
+    SetWord(&program, kOptionalAt + 56, 0x2000); // the image's size
+    SetWord(&program, kOptionalAt + 60, 0x200);  // the headers' size
+    SetWord(&program, kOptionalAt + 64, 0x1234); // CheckSum, which the digest leaves out
+    SetWord(&program, kOptionalAt + 68, 3, 2);   // a console program
+    SetWord(&program, kOptionalAt + 108, 16);    // directories
+    const size_t section = kOptionalAt + 240;
     program.replace(section, 5, ".text");
     SetWord(&program, section + 8, 0x100);
     SetWord(&program, section + 12, 0x1000);

@@ -43,8 +43,9 @@ const Pki &ThePki();
 // MAGIC 0x10B making it a 32-bit one.
 std::string Program(unsigned magic = 0x20B, char filler = 'A');
 
-// The offsets of the program's CheckSum and certificate table entry.
-enum : size_t { kChecksumAt = 0x40 + 24 + 64, kDirectoryAt = 0x40 + 24 + 144 };
+// The offsets of the program's optional header, its CheckSum and its
+// certificate table entry.
+enum : size_t { kOptionalAt = 0x40 + 24, kChecksumAt = kOptionalAt + 64, kDirectoryAt = kOptionalAt + 144 };
 
 struct Recipe {
     const Issued *signer = &ThePki().signer;

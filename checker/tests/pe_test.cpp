@@ -11,8 +11,6 @@
 
 namespace {
 
-enum : size_t { kOptionalAt = 0x58 };
-
 // Program() with an optional header of SIZE bytes that lists LISTED data
 // directories, its one section's entry moved to follow it.
 std::string WithDirectories(uint32_t listed, uint16_t size)

@@ -359,7 +359,7 @@ std::string Real(const char *name)
 const std::string content_less("\x30\x0B\x06\x09\x2A\x86\x48\x86\xF7\x0D\x01\x07\x02", 13);
 
 // The optional header's SizeOfHeaders.
-const size_t kHeadersSizeAt = 0x58 + 60;
+const size_t kHeadersSizeAt = kOptionalAt + 60;
 
 // Windows' rules and the checks that need no root.
 
@@ -824,14 +824,15 @@ const Case cases[] = {
     {"SectionPastTheEnd",
      [] {
          return With([](Recipe *recipe) {
-             recipe->prepare = [](std::string *program) { SetWord(program, 0x58 + 240 + 16, 0x10000); };
+             recipe->prepare = [](std::string *program) { SetWord(program, kOptionalAt + 240 + 16, 0x10000); };
          });
      },
      nullptr, kRefused, "not a Windows program (a section lies outside the file)"},
     {"FourDirectories",
      [] {
-         return With(
-             [](Recipe *recipe) { recipe->prepare = [](std::string *program) { SetWord(program, 0x58 + 108, 4); }; });
+         return With([](Recipe *recipe) {
+             recipe->prepare = [](std::string *program) { SetWord(program, kOptionalAt + 108, 4); };
+         });
      },
      nullptr, kRefused, "not a Windows program (its optional header has no certificate table entry)"},
     {"HugeDerLength",

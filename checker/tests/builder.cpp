@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace {
@@ -77,6 +78,12 @@ void WriteSeed(const std::string &title, const std::string &bytes)
         if (!std::ifstream(seed))
             std::ofstream(seed, std::ios::binary) << bytes;
     }
+}
+
+std::string Contents(const std::string &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
 std::string Oid(const char *text)
@@ -182,17 +189,16 @@ std::string Program(unsigned magic, char filler)
     SetWord(&program, 0x46, 1, 2);    // sections
     SetWord(&program, 0x54, 240, 2);  // the optional header's size
     SetWord(&program, 0x56, 0x22, 2); // executable, large addresses
-    const size_t optional = 0x58;
-    SetWord(&program, optional, magic, 2);
-    SetWord(&program, optional + 16, 0x1000); // the entry point
-    SetWord(&program, optional + 32, 0x1000); // section alignment
-    SetWord(&program, optional + 36, 0x200);  // file alignment
-    SetWord(&program, optional + 56, 0x2000); // the image's size
-    SetWord(&program, optional + 60, 0x200);  // the headers' size
-    SetWord(&program, optional + 64, 0x1234); // CheckSum, which the digest leaves out
-    SetWord(&program, optional + 68, 3, 2);   // a console program
-    SetWord(&program, optional + 108, 16);    // directories
-    const size_t section = optional + 240;
+    SetWord(&program, kOptionalAt, magic, 2);
+    SetWord(&program, kOptionalAt + 16, 0x1000); // the entry point
+    SetWord(&program, kOptionalAt + 32, 0x1000); // section alignment
+    SetWord(&program, kOptionalAt + 36, 0x200);  // file alignment
+    SetWord(&program, kOptionalAt + 56, 0x2000); // the image's size
+    SetWord(&program, kOptionalAt + 60, 0x200);  // the headers' size
+    SetWord(&program, kOptionalAt + 64, 0x1234); // CheckSum, which the digest leaves out
+    SetWord(&program, kOptionalAt + 68, 3, 2);   // a console program
+    SetWord(&program, kOptionalAt + 108, 16);    // directories
+    const size_t section = kOptionalAt + 240;
     program.replace(section, 5, ".text");
     SetWord(&program, section + 8, 0x100);
     SetWord(&program, section + 12, 0x1000);
@@ -233,12 +239,11 @@ Pkcs7 Sign(const std::string &program, const Recipe &recipe)
     AddSigner(signature.get(), *recipe.signer, recipe.signer_md ? recipe.signer_md : recipe.md, indirect_data,
               SignedContent(signature.get()));
     if (recipe.timestamp) {
-        const ASN1_OCTET_STRING *value = sk_PKCS7_SIGNER_INFO_value(signature->d.sign->signer_info, 0)->enc_digest;
-        const Pkcs7 token = Timestamp(std::string_view(reinterpret_cast<char *>(value->data), value->length));
+        const Pkcs7 token = Timestamp(ValueOf(signature.get()));
         std::string der = Encoded(token.get());
         if (recipe.token_recode)
             recipe.token_recode(&der);
-        AddUnsignedAttribute(signature.get(), "1.3.6.1.4.1.311.3.3.1", der);
+        AddUnsignedAttribute(signature.get(), kTimestampOid, der);
     }
     if (recipe.change)
         recipe.change(signature.get());
@@ -308,6 +313,12 @@ std::string WithAttributeCertificate(std::string_view reply)
     return WriteDer(0x30, std::string(status.whole) + WithCarried(token.whole, AttributeCertificate()));
 }
 
+std::string_view ValueOf(PKCS7 *signature)
+{
+    const ASN1_OCTET_STRING *value = sk_PKCS7_SIGNER_INFO_value(signature->d.sign->signer_info, 0)->enc_digest;
+    return std::string_view(reinterpret_cast<char *>(value->data), value->length);
+}
+
 void AddUnsignedAttribute(PKCS7 *signature, const char *oid, const std::string &der)
 {
     PKCS7_SIGNER_INFO *info = sk_PKCS7_SIGNER_INFO_value(signature->d.sign->signer_info, 0);
@@ -324,7 +335,7 @@ void AddUnsignedAttribute(PKCS7 *signature, const char *oid, const std::string &
 
 void AddTimestamp(PKCS7 *signature, PKCS7 *token)
 {
-    AddUnsignedAttribute(signature, "1.3.6.1.4.1.311.3.3.1", Encoded(token));
+    AddUnsignedAttribute(signature, kTimestampOid, Encoded(token));
 }
 
 std::string Encoded(PKCS7 *pkcs7)
@@ -430,12 +441,10 @@ std::string AttributeCertificate(size_t size)
 
 std::string CounterSignature(PKCS7 *signature, const Issued &signer)
 {
-    const ASN1_OCTET_STRING *value = sk_PKCS7_SIGNER_INFO_value(signature->d.sign->signer_info, 0)->enc_digest;
     const Pkcs7 holder(PKCS7_new());
     Check(holder && PKCS7_set_type(holder.get(), NID_pkcs7_signed), "make a SignedData");
     PKCS7_SIGNER_INFO *info =
-        AddSigner(holder.get(), signer, EVP_sha256(), "1.2.840.113549.1.7.1",
-                  std::string(reinterpret_cast<const char *>(value->data), static_cast<size_t>(value->length)));
+        AddSigner(holder.get(), signer, EVP_sha256(), "1.2.840.113549.1.7.1", std::string(ValueOf(signature)));
     return EncodedBy(i2d_PKCS7_SIGNER_INFO, info);
 }
 
@@ -450,13 +459,14 @@ Issued IssueWithKey(const NameParts &name, const Issued &issuer, const Issued &k
     return made;
 }
 
-X509_CRL *Crl(const Issued &issuer)
+Crl RevocationList(const Issued &issuer)
 {
-    X509_CRL *crl = X509_CRL_new();
+    Crl crl(X509_CRL_new());
     const std::unique_ptr<ASN1_TIME, Freer<ASN1_TIME_free>> now(X509_gmtime_adj(nullptr, 0));
-    Check(crl && now && X509_CRL_set_version(crl, 1) &&
-              X509_CRL_set_issuer_name(crl, X509_get_subject_name(issuer.certificate.get())) &&
-              X509_CRL_set1_lastUpdate(crl, now.get()) && X509_CRL_sign(crl, issuer.key.get(), EVP_sha256()) > 0,
+    Check(crl && now && X509_CRL_set_version(crl.get(), 1) &&
+              X509_CRL_set_issuer_name(crl.get(), X509_get_subject_name(issuer.certificate.get())) &&
+              X509_CRL_set1_lastUpdate(crl.get(), now.get()) &&
+              X509_CRL_sign(crl.get(), issuer.key.get(), EVP_sha256()) > 0,
           "make a revocation list");
     return crl;
 }

@@ -43,8 +43,9 @@ const Pki &ThePki();
 // MAGIC 0x10B making it a 32-bit one.
 std::string Program(unsigned magic = 0x20B, char filler = 'A');
 
-// The offsets of the program's CheckSum and certificate table entry.
-enum : size_t { kChecksumAt = 0x40 + 24 + 64, kDirectoryAt = 0x40 + 24 + 144 };
+// The offsets of the program's optional header, its CheckSum and its
+// certificate table entry.
+enum : size_t { kOptionalAt = 0x40 + 24, kChecksumAt = kOptionalAt + 64, kDirectoryAt = kOptionalAt + 144 };
 
 struct Recipe {
     const Issued *signer = &ThePki().signer;
@@ -82,6 +83,10 @@ std::string TimestampReply(const std::string &request, const EVP_MD *md = EVP_sh
 // token's certificates, as Microsoft's servers send one; the token's
 // signature, over its signed attributes alone, still holds.
 std::string WithAttributeCertificate(std::string_view reply);
+// The unsigned attribute that holds an RFC 3161 timestamp.
+constexpr const char *kTimestampOid = "1.3.6.1.4.1.311.3.3.1";
+// The value of SIGNATURE's first SignerInfo, which a timestamp is of.
+std::string_view ValueOf(PKCS7 *signature);
 // TOKEN as the one unsigned attribute of SIGNATURE's signer.
 void AddTimestamp(PKCS7 *signature, PKCS7 *token);
 void AddUnsignedAttribute(PKCS7 *signature, const char *oid, const std::string &der);
@@ -100,6 +105,8 @@ void SetWord(std::string *bytes, size_t at, uint32_t value, size_t size = 4);
 // if it is set and the seed is not there yet: the keys are new each run,
 // so a seed written again would change with no change of its row.
 void WriteSeed(const std::string &title, const std::string &bytes);
+// The whole of the file PATH, empty when it cannot be read.
+std::string Contents(const std::string &path);
 // OBJECT's DER by ENCODE, OpenSSL's i2d_ of its type.
 template <class T, class Object> std::string EncodedBy(int (*encode)(const T *, unsigned char **), Object *object)
 {
@@ -129,8 +136,9 @@ std::string AttributeCertificate(size_t size = 0);
 std::string CounterSignature(PKCS7 *signature, const Issued &signer);
 // A CA's certificate named NAME, issued by ISSUER, for KEY_OF's key.
 Issued IssueWithKey(const NameParts &name, const Issued &issuer, const Issued &key_of);
-// An empty revocation list by ISSUER, for the caller to own.
-X509_CRL *Crl(const Issued &issuer);
+using Crl = std::unique_ptr<X509_CRL, Freer<X509_CRL_free>>;
+// An empty revocation list by ISSUER.
+Crl RevocationList(const Issued &issuer);
 
 // A certificate like the signer's, by the intermediate, for an EC key on
 // CURVE.

@@ -1,6 +1,7 @@
 // release-check itself, run as the scripts run it: the arguments each
 // command takes, and the bound of each file it reads, at the bound and one
 // byte over.
+#include "builder.h"
 #include "file.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 
 #include <cstdint>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -25,12 +25,6 @@ struct Ran {
     int status; // the exit status, or 128 and the signal that ended it
     std::string out, err;
 };
-
-std::string Contents(const std::string &path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
 
 // A folder of its own for each test, removed with everything in it.
 struct Folder {

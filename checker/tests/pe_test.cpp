@@ -6,14 +6,10 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 
 namespace {
-
-enum : size_t { kOptionalAt = 0x58 };
 
 // Program() with an optional header of SIZE bytes that lists LISTED data
 // directories, its one section's entry moved to follow it.
@@ -111,8 +107,7 @@ INSTANTIATE_TEST_SUITE_P(Files, ShortFileTest,
 // (the file's 16-bit words, the carries folded in, plus its length).
 TEST(WithSignature, GivesARealProgramItsOwnBytes)
 {
-    std::ifstream in(std::string(CHECKER_REAL_PROGRAMS) + "/conpty.dll", std::ios::binary);
-    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string file = Contents(std::string(CHECKER_REAL_PROGRAMS) + "/conpty.dll");
     PeFile pe;
     std::string why;
     ASSERT_TRUE(ReadPe(file, &pe, &why)) << why;

@@ -8,8 +8,6 @@
 #include <openssl/rsa.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace {
@@ -70,13 +68,6 @@ std::string SignedBy(const Issued &signer, const Issued &issuer = ThePki().inter
 void Timestamped(Recipe *recipe)
 {
     recipe->timestamp = true;
-}
-
-// The signature's one SignerInfo's value.
-std::string_view ValueOf(PKCS7 *signature)
-{
-    const ASN1_OCTET_STRING *value = sk_PKCS7_SIGNER_INFO_value(signature->d.sign->signer_info, 0)->enc_digest;
-    return std::string_view(reinterpret_cast<char *>(value->data), value->length);
 }
 
 // DER, a SignedData the builder made, read back to be changed.
@@ -361,15 +352,14 @@ std::string SignedUnderTheLongChain(const Issued *extra)
 // The real program NAME, as checker/tests/real/README.md names it.
 std::string Real(const char *name)
 {
-    std::ifstream file(std::string(CHECKER_REAL_PROGRAMS) + "/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return Contents(std::string(CHECKER_REAL_PROGRAMS) + "/" + name);
 }
 
 // A SignedData of no content: its ContentInfo's type alone, 13 bytes.
 const std::string content_less("\x30\x0B\x06\x09\x2A\x86\x48\x86\xF7\x0D\x01\x07\x02", 13);
 
 // The optional header's SizeOfHeaders.
-const size_t kHeadersSizeAt = 0x58 + 60;
+const size_t kHeadersSizeAt = kOptionalAt + 60;
 
 // Windows' rules and the checks that need no root.
 
@@ -711,7 +701,7 @@ const Case cases[] = {
      [] {
          return With([](Recipe *recipe) {
              recipe->change = [](PKCS7 *signature) {
-                 AddUnsignedAttribute(signature, "1.3.6.1.4.1.311.3.3.1",
+                 AddUnsignedAttribute(signature, kTimestampOid,
                                       std::string("\x30\x82\x01\x04\x04\x82\x01\x00", 8) + std::string(256, 'x'));
              };
          });
@@ -834,14 +824,15 @@ const Case cases[] = {
     {"SectionPastTheEnd",
      [] {
          return With([](Recipe *recipe) {
-             recipe->prepare = [](std::string *program) { SetWord(program, 0x58 + 240 + 16, 0x10000); };
+             recipe->prepare = [](std::string *program) { SetWord(program, kOptionalAt + 240 + 16, 0x10000); };
          });
      },
      nullptr, kRefused, "not a Windows program (a section lies outside the file)"},
     {"FourDirectories",
      [] {
-         return With(
-             [](Recipe *recipe) { recipe->prepare = [](std::string *program) { SetWord(program, 0x58 + 108, 4); }; });
+         return With([](Recipe *recipe) {
+             recipe->prepare = [](std::string *program) { SetWord(program, kOptionalAt + 108, 4); };
+         });
      },
      nullptr, kRefused, "not a Windows program (its optional header has no certificate table entry)"},
     {"HugeDerLength",
@@ -1031,9 +1022,7 @@ const Case cases[] = {
      [] {
          return With([](Recipe *recipe) {
              recipe->change = [](PKCS7 *signature) {
-                 X509_CRL *crl = Crl(ThePki().intermediate);
-                 PKCS7_add_crl(signature, crl);
-                 X509_CRL_free(crl);
+                 PKCS7_add_crl(signature, RevocationList(ThePki().intermediate).get());
              };
          });
      },
@@ -1298,8 +1287,7 @@ const Case cases[] = {
                  // The token's DER as the content of an OCTET STRING.
                  const Pkcs7 token = Timestamp(ValueOf(signature));
                  const std::string der = Encoded(token.get());
-                 const std::unique_ptr<ASN1_OBJECT, Freer<ASN1_OBJECT_free>> type(
-                     OBJ_txt2obj("1.3.6.1.4.1.311.3.3.1", 1));
+                 const std::unique_ptr<ASN1_OBJECT, Freer<ASN1_OBJECT_free>> type(OBJ_txt2obj(kTimestampOid, 1));
                  PKCS7_SIGNER_INFO *info = sk_PKCS7_SIGNER_INFO_value(signature->d.sign->signer_info, 0);
                  info->unauth_attr = sk_X509_ATTRIBUTE_new_null();
                  sk_X509_ATTRIBUTE_push(info->unauth_attr, X509_ATTRIBUTE_create_by_OBJ(

@@ -17,9 +17,7 @@ const Untimed &TheUntimed()
 {
     static const Untimed untimed = [] {
         const Pkcs7 signature = Sign(Program(), Recipe{});
-        const ASN1_OCTET_STRING *value = sk_PKCS7_SIGNER_INFO_value(signature->d.sign->signer_info, 0)->enc_digest;
-        return Untimed{AttachDer(Program(), Encoded(signature.get())),
-                       std::string(reinterpret_cast<const char *>(value->data), value->length)};
+        return Untimed{AttachDer(Program(), Encoded(signature.get())), std::string(ValueOf(signature.get()))};
     }();
     return untimed;
 }

@@ -1,3 +1,4 @@
+#include "builder.h"
 #include "zip_check.h"
 #include "record.h"
 #include "signature.h"
@@ -12,7 +13,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -307,8 +307,7 @@ TEST(ReadReleaseZip, UnpacksADeflatedEntry)
 // size, which follow each entry's data.
 TEST(ReadReleaseZip, RefusesAZipStreamedByZip)
 {
-    std::ifstream file(CHECKER_CORPUS "/zip/streamed.zip", std::ios::binary);
-    const std::string zip((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string zip = Contents(CHECKER_CORPUS "/zip/streamed.zip");
     ASSERT_EQ(zip.size(), 533u);
     ReleaseFiles files;
     std::string refusal;

@@ -243,7 +243,7 @@ Pkcs7 Sign(const std::string &program, const Recipe &recipe)
         std::string der = Encoded(token.get());
         if (recipe.token_recode)
             recipe.token_recode(&der);
-        AddUnsignedAttribute(signature.get(), kTimestampOid, der);
+        AddUnsignedAttribute(signature.get(), kTimestampAttribute, der);
     }
     if (recipe.change)
         recipe.change(signature.get());
@@ -335,7 +335,7 @@ void AddUnsignedAttribute(PKCS7 *signature, const char *oid, const std::string &
 
 void AddTimestamp(PKCS7 *signature, PKCS7 *token)
 {
-    AddUnsignedAttribute(signature, kTimestampOid, Encoded(token));
+    AddUnsignedAttribute(signature, kTimestampAttribute, Encoded(token));
 }
 
 std::string Encoded(PKCS7 *pkcs7)

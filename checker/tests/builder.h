@@ -4,6 +4,7 @@
 #ifndef CHECKER_TESTS_BUILDER_H
 #define CHECKER_TESTS_BUILDER_H
 
+#include "authenticode.h"
 #include "openssl.h"
 
 #include <ctime>
@@ -83,8 +84,6 @@ std::string TimestampReply(const std::string &request, const EVP_MD *md = EVP_sh
 // token's certificates, as Microsoft's servers send one; the token's
 // signature, over its signed attributes alone, still holds.
 std::string WithAttributeCertificate(std::string_view reply);
-// The unsigned attribute that holds an RFC 3161 timestamp.
-constexpr const char *kTimestampOid = "1.3.6.1.4.1.311.3.3.1";
 // The value of SIGNATURE's first SignerInfo, which a timestamp is of.
 std::string_view ValueOf(PKCS7 *signature);
 // TOKEN as the one unsigned attribute of SIGNATURE's signer.

@@ -91,7 +91,7 @@ void SetUnsigned(PKCS7 *signature, const std::string &der)
     PKCS7_SIGNER_INFO *info = SignerOf(signature);
     sk_X509_ATTRIBUTE_pop_free(info->unauth_attr, X509_ATTRIBUTE_free);
     info->unauth_attr = nullptr;
-    const std::unique_ptr<ASN1_OBJECT, Freer<ASN1_OBJECT_free>> type(OBJ_txt2obj(kTimestampOid, 1));
+    const std::unique_ptr<ASN1_OBJECT, Freer<ASN1_OBJECT_free>> type(OBJ_txt2obj(kTimestampAttribute, 1));
     X509_ATTRIBUTE *attribute =
         X509_ATTRIBUTE_create_by_OBJ(nullptr, type.get(), V_ASN1_SEQUENCE,
                                      reinterpret_cast<const unsigned char *>(der.data()), static_cast<int>(der.size()));

@@ -701,7 +701,7 @@ const Case cases[] = {
      [] {
          return With([](Recipe *recipe) {
              recipe->change = [](PKCS7 *signature) {
-                 AddUnsignedAttribute(signature, kTimestampOid,
+                 AddUnsignedAttribute(signature, kTimestampAttribute,
                                       std::string("\x30\x82\x01\x04\x04\x82\x01\x00", 8) + std::string(256, 'x'));
              };
          });
@@ -1287,7 +1287,7 @@ const Case cases[] = {
                  // The token's DER as the content of an OCTET STRING.
                  const Pkcs7 token = Timestamp(ValueOf(signature));
                  const std::string der = Encoded(token.get());
-                 const std::unique_ptr<ASN1_OBJECT, Freer<ASN1_OBJECT_free>> type(OBJ_txt2obj(kTimestampOid, 1));
+                 const std::unique_ptr<ASN1_OBJECT, Freer<ASN1_OBJECT_free>> type(OBJ_txt2obj(kTimestampAttribute, 1));
                  PKCS7_SIGNER_INFO *info = sk_PKCS7_SIGNER_INFO_value(signature->d.sign->signer_info, 0);
                  info->unauth_attr = sk_X509_ATTRIBUTE_new_null();
                  sk_X509_ATTRIBUTE_push(info->unauth_attr, X509_ATTRIBUTE_create_by_OBJ(

@@ -16,8 +16,12 @@ build_checker() {
         ! checker_is_current 2>/dev/null || exit 0
         {
             : >build/checker/building
-            [ -f build/checker/CMakeCache.txt ] || env -i PATH=/usr/bin:/bin cmake --preset checker
-            env -i PATH=/usr/bin:/bin cmake --build --preset checker --target release-check &&
+            # Afresh where the presets changed since: CMake drops a cache of
+            # another compiler than the preset's, and the preset's
+            # variables with it.
+            { [ build/checker/CMakeCache.txt -nt CMakePresets.json ] ||
+                env -i PATH=/usr/bin:/bin cmake --preset checker --fresh; } &&
+                env -i PATH=/usr/bin:/bin cmake --build --preset checker --target release-check &&
                 mv build/checker/building build/checker/built
         } >build/checker/build.log 2>&1 || {
             tail -n 20 build/checker/build.log >&2

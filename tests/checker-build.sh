@@ -8,7 +8,9 @@
 #   before the program was linked (as an editor saves it): the next call
 #   builds it, as make would, rather than keep the program linked after it;
 # - a change to CMakeLists.txt that the program does not depend on (a new
-#   version): the call after the one that built it builds nothing.
+#   version): the call after the one that built it builds nothing;
+# - a build folder of another compiler than the preset's, an earlier
+#   one's: the next call builds with the preset's, its variables kept.
 set -eu
 source=$1
 work=$2
@@ -23,7 +25,8 @@ cat >"$project/CMakePresets.json" <<'EOF'
 {
   "version": 6,
   "configurePresets": [
-    { "name": "checker", "generator": "Unix Makefiles", "binaryDir": "${sourceDir}/build/checker" }
+    { "name": "checker", "generator": "Unix Makefiles", "binaryDir": "${sourceDir}/build/checker",
+      "cacheVariables": { "CMAKE_CXX_COMPILER": "c++", "STAND_IN": "ON" } }
   ],
   "buildPresets": [{ "name": "checker", "configurePreset": "checker" }]
 }
@@ -33,6 +36,9 @@ EOF
 cat >"$project/CMakeLists.txt" <<'EOF'
 cmake_minimum_required(VERSION 3.25)
 project(stand-in VERSION 1.0.0 LANGUAGES CXX)
+if(NOT STAND_IN)
+    message(FATAL_ERROR "configured without the preset's variables")
+endif()
 add_executable(release-check checker/main.cpp)
 set_target_properties(release-check PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 add_custom_command(TARGET release-check PRE_LINK COMMAND sh ${CMAKE_SOURCE_DIR}/save-while-building.sh VERBATIM)
@@ -67,4 +73,10 @@ marker=$(stat -c %i "$project/build/checker/built")
 step "build the stand-in of a new version again" built_word
 [ "$(stat -c %i "$project/build/checker/built")" = "$marker" ] ||
     fail "build_checker built again, with nothing changed since its last build: $(cat "$project/build/checker/build.log")"
-echo "build_checker: builds what changed since its last build, and nothing else"
+
+# CMake drops the cache of another compiler, the preset's variables with it.
+sed -i 's/"c++"/"clang++"/' "$project/CMakePresets.json"
+step "build the stand-in with another compiler" built_word
+grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*/clang++$' "$project/build/checker/CMakeCache.txt" ||
+    fail "build_checker kept the earlier compiler: $(grep '^CMAKE_CXX_COMPILER:' "$project/build/checker/CMakeCache.txt")"
+echo "build_checker: builds what changed since its last build, and nothing else, with the preset's compiler"

@@ -107,9 +107,9 @@ jobs() { # ORDER BUILD_LEVEL TEST_LEVEL: ORDER "in turn" or "sorted", a level ""
         ${2:+CMAKE_BUILD_PARALLEL_LEVEL=$2} ${3:+CTEST_PARALLEL_LEVEL=$3} "$project/scripts/test" >"$log" 2>&1 ||
         fail "scripts/test with CMAKE_BUILD_PARALLEL_LEVEL '$2' and CTEST_PARALLEL_LEVEL '$3' failed: $(cat "$log")"
     tests=${3:-$(($(nproc) + 2))}
-    for part in checker windows; do
-        printf 'cmake --preset %s\ncmake --build --preset %s%s\nctest --preset %s -j %s\n' "$part" "$part" \
-            "${2:+ --parallel $2}" "$part" "$tests"
+    for part in "checker --fresh" windows; do
+        printf 'cmake --preset %s\ncmake --build --preset %s%s\nctest --preset %s -j %s\n' "$part" "${part% *}" \
+            "${2:+ --parallel $2}" "${part% *}" "$tests"
     done >"$work/expected"
     if [ "$1" = sorted ]; then
         sort "$work/expected" -o "$work/expected"

@@ -109,12 +109,28 @@ uint32_t GetWord(const std::string &bytes, size_t at)
 Issued Issue(const NameParts &name, const Issued *issuer, const std::string &extensions, long from, long until,
              const EVP_MD *md, unsigned bits)
 {
+    const Key key(EVP_RSA_gen(bits));
+    Check(key != nullptr, "make a key");
+    return IssueFor(key, name, issuer, extensions, from, until, md);
+}
+
+const Key &SharedKey(Shared role)
+{
+    static const Key signer(EVP_RSA_gen(2048)), ca(EVP_RSA_gen(2048));
+    Check(signer && ca, "make a key");
+    return role == Shared::kSigner ? signer : ca;
+}
+
+Issued IssueFor(const Key &key, const NameParts &name, const Issued *issuer, const std::string &extensions, long from,
+                long until, const EVP_MD *md)
+{
     static long serial = 1000;
     Issued made;
-    made.key.reset(EVP_RSA_gen(bits));
+    EVP_PKEY_up_ref(key.get());
+    made.key.reset(key.get());
     made.certificate.reset(X509_new());
     X509 *certificate = made.certificate.get();
-    Check(made.key && certificate, "make a key");
+    Check(certificate != nullptr, "make a certificate");
     X509_set_version(certificate, 2);
     ASN1_INTEGER_set(X509_get_serialNumber(certificate), serial++);
     X509_NAME *subject = X509_get_subject_name(certificate);
@@ -166,14 +182,18 @@ const Pki &ThePki()
         made.other_signer = Issue({{"CN", "secstatus test other signer"}}, &made.other_root, code);
         made.tls_intermediate = Issue({{"CN", "secstatus test TLS intermediate"}}, &made.root,
                                       ca + ";extendedKeyUsage=serverAuth,clientAuth");
-        made.tls_signer = Issue({{"CN", "secstatus test TLS signer"}}, &made.tls_intermediate, code);
-        made.expired = Issue({{"CN", "secstatus test expired"}}, &made.intermediate, code, -400, -300);
-        made.sha1_signer = Issue({{"CN", "secstatus test SHA-1 signer"}}, &made.intermediate, code, -1, 2, EVP_sha1());
+        made.tls_signer =
+            IssueFor(SharedKey(Shared::kSigner), {{"CN", "secstatus test TLS signer"}}, &made.tls_intermediate, code);
+        made.expired = IssueFor(SharedKey(Shared::kSigner), {{"CN", "secstatus test expired"}}, &made.intermediate,
+                                code, -400, -300);
+        made.sha1_signer = IssueFor(SharedKey(Shared::kSigner), {{"CN", "secstatus test SHA-1 signer"}},
+                                    &made.intermediate, code, -1, 2, EVP_sha1());
         made.weak_signer =
             Issue({{"CN", "secstatus test weak signer"}}, &made.intermediate, code, -1, 2, EVP_sha256(), 1024);
         made.bare_intermediate =
             Issue({{"CN", "secstatus test bare intermediate"}}, &made.root, "keyUsage=critical,keyCertSign");
-        made.bare_signer = Issue({{"CN", "secstatus test bare signer"}}, &made.bare_intermediate, code);
+        made.bare_signer =
+            IssueFor(SharedKey(Shared::kSigner), {{"CN", "secstatus test bare signer"}}, &made.bare_intermediate, code);
         return made;
     }();
     return pki;
@@ -450,13 +470,7 @@ std::string CounterSignature(PKCS7 *signature, const Issued &signer)
 
 Issued IssueWithKey(const NameParts &name, const Issued &issuer, const Issued &key_of)
 {
-    Issued made = Issue(name, &issuer, "basicConstraints=critical,CA:TRUE;keyUsage=critical,keyCertSign", -1, 2,
-                        EVP_sha256(), 1024);
-    EVP_PKEY_up_ref(key_of.key.get());
-    made.key.reset(key_of.key.get());
-    X509_set_pubkey(made.certificate.get(), made.key.get());
-    Check(X509_sign(made.certificate.get(), issuer.key.get(), EVP_sha256()) > 0, "sign a certificate");
-    return made;
+    return IssueFor(key_of.key, name, &issuer, "basicConstraints=critical,CA:TRUE;keyUsage=critical,keyCertSign");
 }
 
 Crl RevocationList(const Issued &issuer)

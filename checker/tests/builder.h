@@ -26,6 +26,14 @@ struct Issued {
 // valid from FROM to UNTIL days from now, signed with MD, the key of BITS.
 Issued Issue(const NameParts &name, const Issued *issuer, const std::string &extensions, long from = -1, long until = 2,
              const EVP_MD *md = EVP_sha256(), unsigned bits = 2048);
+// The same for KEY, which it shares.
+Issued IssueFor(const Key &key, const NameParts &name, const Issued *issuer, const std::string &extensions,
+                long from = -1, long until = 2, const EVP_MD *md = EVP_sha256());
+// The RSA keys, each made once, that the certificates of a role share
+// where each case carries one of them alone and is about what that
+// certificate says, not whose key it is: the signers' and the CAs'.
+enum class Shared { kSigner, kCa };
+const Key &SharedKey(Shared role);
 
 // Every key and certificate the tests use, made once.
 struct Pki {

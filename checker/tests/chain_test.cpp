@@ -23,21 +23,26 @@ const std::string signer = "signer: CN=secstatus test signer, O=secstatus\n"
 
 const std::string code = "basicConstraints=CA:FALSE;keyUsage=critical,digitalSignature;extendedKeyUsage=codeSigning";
 // A CA below the intermediate, whose pathlen:0 allows none.
-const Issued sub_intermediate = Issue({{"CN", "secstatus test sub-intermediate"}}, &pki.intermediate,
-                                      "basicConstraints=critical,CA:TRUE;keyUsage=critical,keyCertSign");
-const Issued sub_signer = Issue({{"CN", "secstatus test sub-signer"}}, &sub_intermediate, code);
-const Issued future_signer = Issue({{"CN", "secstatus test future signer"}}, &pki.intermediate, code, 1, 3);
+const Issued sub_intermediate =
+    IssueFor(SharedKey(Shared::kCa), {{"CN", "secstatus test sub-intermediate"}}, &pki.intermediate,
+             "basicConstraints=critical,CA:TRUE;keyUsage=critical,keyCertSign");
+const Issued sub_signer =
+    IssueFor(SharedKey(Shared::kSigner), {{"CN", "secstatus test sub-signer"}}, &sub_intermediate, code);
+const Issued future_signer =
+    IssueFor(SharedKey(Shared::kSigner), {{"CN", "secstatus test future signer"}}, &pki.intermediate, code, 1, 3);
 // A CA that requires an explicit policy below it, and signers with and
 // without its policy, 1.3.6.1.4.1.57264.2 (in DER, which needs no
 // configuration file).
 const char policy[] = "certificatePolicies=DER:300D300B06092B0601040183BF3002";
 const Issued policy_intermediate =
-    Issue({{"CN", "secstatus test policy intermediate"}}, &pki.root,
-          std::string("basicConstraints=critical,CA:TRUE;keyUsage=critical,keyCertSign;policyConstraints="
-                      "requireExplicitPolicy:0;") +
-              policy);
-const Issued policy_signer = Issue({{"CN", "secstatus test policy signer"}}, &policy_intermediate, code + ";" + policy);
-const Issued policyless_signer = Issue({{"CN", "secstatus test policyless signer"}}, &policy_intermediate, code);
+    IssueFor(SharedKey(Shared::kCa), {{"CN", "secstatus test policy intermediate"}}, &pki.root,
+             std::string("basicConstraints=critical,CA:TRUE;keyUsage=critical,keyCertSign;policyConstraints="
+                         "requireExplicitPolicy:0;") +
+                 policy);
+const Issued policy_signer = IssueFor(SharedKey(Shared::kSigner), {{"CN", "secstatus test policy signer"}},
+                                      &policy_intermediate, code + ";" + policy);
+const Issued policyless_signer =
+    IssueFor(SharedKey(Shared::kSigner), {{"CN", "secstatus test policyless signer"}}, &policy_intermediate, code);
 const Issued ec_signer = EcSigner("P-256");
 
 const Given cases[] = {
@@ -229,7 +234,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, ChainTest, testing::ValuesIn(cases),
 // where naming none serves every other; above it, naming none serves.
 TEST(VerifyChain, TimeStampingIsNamedByTheAuthority)
 {
-    const Issued plain = Issue({{"CN", "secstatus test plain authority"}}, &pki.root, "basicConstraints=CA:FALSE");
+    const Issued plain = IssueFor(SharedKey(Shared::kSigner), {{"CN", "secstatus test plain authority"}}, &pki.root,
+                                  "basicConstraints=CA:FALSE");
     const Certificates roots = Stack({&pki.root});
     Certificates chain;
     std::string why;

@@ -96,7 +96,8 @@ size_t TableOf(const std::string &file)
 
 const Issued &Nasty()
 {
-    static const Issued nasty = Issue(
+    static const Issued nasty = IssueFor(
+        SharedKey(Shared::kSigner),
         {{"CN", "a\r\n\x1b[8m"}, {"O", "北京星辰软件有限公司"}, {"OU", "x, CN=y\\z"}, {"+CN", "\xE2\x80\xAEgpj.exe"}},
         &ThePki().intermediate, "basicConstraints=CA:FALSE;extendedKeyUsage=codeSigning");
     return nasty;
@@ -329,8 +330,8 @@ const LongChain &TheLongChain()
             above = &made.links.back();
         }
         made.signer =
-            Issue({{"CN", "secstatus test signer"}, {"O", "secstatus"}}, above,
-                  "basicConstraints=CA:FALSE;keyUsage=critical,digitalSignature;extendedKeyUsage=codeSigning");
+            IssueFor(SharedKey(Shared::kSigner), {{"CN", "secstatus test signer"}, {"O", "secstatus"}}, above,
+                     "basicConstraints=CA:FALSE;keyUsage=critical,digitalSignature;extendedKeyUsage=codeSigning");
         return made;
     }();
     return chain;
@@ -374,9 +375,10 @@ std::time_t TimeOf(const ASN1_TIME *time)
 
 const Issued &LifetimeSigner()
 {
-    static const Issued signer = Issue({{"CN", "secstatus test lifetime signer"}}, &ThePki().intermediate,
-                                       "basicConstraints=CA:FALSE;keyUsage=critical,digitalSignature;"
-                                       "extendedKeyUsage=codeSigning,1.3.6.1.4.1.311.10.3.13");
+    static const Issued signer =
+        IssueFor(SharedKey(Shared::kSigner), {{"CN", "secstatus test lifetime signer"}}, &ThePki().intermediate,
+                 "basicConstraints=CA:FALSE;keyUsage=critical,digitalSignature;"
+                 "extendedKeyUsage=codeSigning,1.3.6.1.4.1.311.10.3.13");
     return signer;
 }
 
@@ -395,24 +397,25 @@ std::string TimestampedBy(const Issued &signer, const Issued &issuer)
 const Issued &ShortLivedIntermediate()
 {
     static const Issued intermediate =
-        Issue({{"CN", "secstatus test short-lived intermediate"}}, &ThePki().root,
-              "basicConstraints=critical,CA:TRUE,pathlen:0;keyUsage=critical,keyCertSign", -1, 1);
+        IssueFor(SharedKey(Shared::kCa), {{"CN", "secstatus test short-lived intermediate"}}, &ThePki().root,
+                 "basicConstraints=critical,CA:TRUE,pathlen:0;keyUsage=critical,keyCertSign", -1, 1);
     return intermediate;
 }
 
 const Issued &LifetimeSignerOfTheShortLived()
 {
-    static const Issued signer = Issue({{"CN", "secstatus test lifetime signer"}}, &ShortLivedIntermediate(),
-                                       "basicConstraints=CA:FALSE;keyUsage=critical,digitalSignature;"
-                                       "extendedKeyUsage=codeSigning,1.3.6.1.4.1.311.10.3.13");
+    static const Issued signer =
+        IssueFor(SharedKey(Shared::kSigner), {{"CN", "secstatus test lifetime signer"}}, &ShortLivedIntermediate(),
+                 "basicConstraints=CA:FALSE;keyUsage=critical,digitalSignature;"
+                 "extendedKeyUsage=codeSigning,1.3.6.1.4.1.311.10.3.13");
     return signer;
 }
 
 const Issued &SignerOfTheShortLived()
 {
-    static const Issued signer =
-        Issue({{"CN", "secstatus test signer"}, {"O", "secstatus"}}, &ShortLivedIntermediate(),
-              "basicConstraints=CA:FALSE;keyUsage=critical,digitalSignature;extendedKeyUsage=codeSigning");
+    static const Issued signer = IssueFor(
+        SharedKey(Shared::kSigner), {{"CN", "secstatus test signer"}, {"O", "secstatus"}}, &ShortLivedIntermediate(),
+        "basicConstraints=CA:FALSE;keyUsage=critical,digitalSignature;extendedKeyUsage=codeSigning");
     return signer;
 }
 
@@ -428,16 +431,16 @@ const Issued &ShortLivedAuthority()
 // checked at a time given, not by the clock.
 const Issued &OldRoot()
 {
-    static const Issued root = Issue({{"CN", "secstatus test old root"}}, nullptr,
-                                     "basicConstraints=critical,CA:TRUE;keyUsage=critical,keyCertSign", -500, 2);
+    static const Issued root = IssueFor(SharedKey(Shared::kCa), {{"CN", "secstatus test old root"}}, nullptr,
+                                        "basicConstraints=critical,CA:TRUE;keyUsage=critical,keyCertSign", -500, 2);
     return root;
 }
 
 const Issued &OldSigner()
 {
-    static const Issued signer =
-        Issue({{"CN", "secstatus test old signer"}}, &OldRoot(),
-              "basicConstraints=CA:FALSE;keyUsage=critical,digitalSignature;extendedKeyUsage=codeSigning", -400, -300);
+    static const Issued signer = IssueFor(
+        SharedKey(Shared::kSigner), {{"CN", "secstatus test old signer"}}, &OldRoot(),
+        "basicConstraints=CA:FALSE;keyUsage=critical,digitalSignature;extendedKeyUsage=codeSigning", -400, -300);
     return signer;
 }
 
@@ -474,16 +477,16 @@ void TimestampCarryingRootTwin(Recipe *recipe)
 const Issued &Sha1Root()
 {
     static const Issued root =
-        Issue({{"CN", "secstatus test SHA-1 root"}}, nullptr,
-              "basicConstraints=critical,CA:TRUE;keyUsage=critical,keyCertSign", -1, 2, EVP_sha1());
+        IssueFor(SharedKey(Shared::kCa), {{"CN", "secstatus test SHA-1 root"}}, nullptr,
+                 "basicConstraints=critical,CA:TRUE;keyUsage=critical,keyCertSign", -1, 2, EVP_sha1());
     return root;
 }
 
 const Issued &Sha1RootsSigner()
 {
     static const Issued signer =
-        Issue({{"CN", "secstatus test SHA-1 root's signer"}}, &Sha1Root(),
-              "basicConstraints=CA:FALSE;keyUsage=critical,digitalSignature;extendedKeyUsage=codeSigning");
+        IssueFor(SharedKey(Shared::kSigner), {{"CN", "secstatus test SHA-1 root's signer"}}, &Sha1Root(),
+                 "basicConstraints=CA:FALSE;keyUsage=critical,digitalSignature;extendedKeyUsage=codeSigning");
     return signer;
 }
 

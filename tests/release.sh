@@ -161,6 +161,9 @@ first() {
     # the version is here, for the rows that need none.
     tagged_commit=$(git -C "$repository" commit-tree -m "secstatus $version" "HEAD^{tree}")
     git -C "$repository" branch release "$tagged_commit"
+    # Packed, so that each row's clone hardlinks one pack, not some 300
+    # loose objects.
+    step "pack the repository" git -C "$repository" repack -a -d -q
     echo "$name" >"$work/name"
     echo "the release $name"
 }

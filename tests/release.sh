@@ -640,6 +640,7 @@ beside_another() { # COMMAND...
 # needs, and the command that makes the release. A name is printed by the
 # release checker (ShowName), the same in the release and the verdict.
 #   same FOLDER          the first release's zip, in FOLDER/build/release/publish
+#   same_cold FOLDER     the same, built from nothing, with no compiler cache
 #   tagged FOLDER        a zip named for the version alone, whose version
 #                        strings name it alone, kept in WORK_DIR/tagged
 #   signed KIND          a signature as `signed` checks it, kept in WORK_DIR/KIND
@@ -697,18 +698,21 @@ row() { # KIND CASE NEEDS COMMAND...
         return
     fi
     clones_named "$needs" "$@"
-    # Where the subject is not the build, its clones' releases take their
-    # objects from the first release's compiler cache; a `same` row builds
-    # from nothing, and so shows the first release's bytes those of a build
-    # without the cache, which the signed rows' unsigned bytes, from the
-    # cache, must also be.
-    if [ "$kind" != same ]; then
+    # Its clones' releases take their objects from the first release's
+    # compiler cache, which keys each by the compiler, its arguments and the
+    # source, so that a clone's line ends or the caller's variables that
+    # reached the build would miss it and build anew. A `same_cold` row,
+    # whose subject is what the cache's keys leave out (the folder, the
+    # user), builds from nothing, and so shows the first release's bytes
+    # those of a build without the cache, which the other rows' bytes, from
+    # the cache, must also be.
+    if [ "$kind" != same_cold ]; then
         for clone in "$repository" "$again" "$crlf" "$shallow" "$tagged"; do
             [ ! -d "$clone" ] || share_cache "$work/compiler-cache" "$clone"
         done
     fi
     case $kind in
-    same)
+    same | same_cold)
         step "make the release $title" "$@"
         cmp "$work/unsigned/$name.zip" "$needs/build/release/publish/$name.zip" || fail "the release $title differs"
         ;;
@@ -744,13 +748,13 @@ row() { # KIND CASE NEEDS COMMAND...
     echo "$kind: the release $title"
 }
 table() {
-    row same "in another folder, with umask 077 and another time zone" "$again" \
+    row same_cold "in another folder, with umask 077 and another time zone" "$again" \
         sh -c 'umask 077 && TZ=CST-8 "$1/scripts/release"' sh "$again"
     row same "in a clone with core.autocrlf=true" "$crlf" "$crlf/scripts/release"
     row same "with the build and zip variables set" "$repository" \
         env CFLAGS="-g -O2" CXXFLAGS="-g -O2 -fstack-protector-strong -Wformat -Werror=format-security" \
         CPPFLAGS="-Wdate-time -D_FORTIFY_SOURCE=2" LDFLAGS="-Wl,--image-base,0x140100000" ZIP=-9 ZIPOPT=-9 "$release"
-    row same "by another user (nobody)" "$other" as_nobody "$other/scripts/release"
+    row same_cold "by another user (nobody)" "$other" as_nobody "$other/scripts/release"
     row signed "with the PKCS#12 file" pkcs12 with_pkcs12 SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
     row signed "with the token" pkcs11 shimmed with_token env PATH="$shims:$PATH" SHIMS_LOG="$shims/environments" \
         SECSTATUS_SIGN_PASSWORD=4321 "$release"

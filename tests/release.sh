@@ -308,21 +308,13 @@ release="$repository/scripts/release"
 
 # What a row starts from: its clone of the repository and the stand-ins.
 prepare_row() {
-    rm -rf "$here"
+    [ ! -e "$here" ] || rm -rf "$here"
     mkdir -p "$here"
-    name=$(cat "$work/name")
+    read -r name <"$work/name"
     zip="$repository/build/release/publish/$name.zip"
     step "clone the repository" git clone -q "$work/repository" "$repository"
     git -C "$repository" branch -q release origin/release
     share_checker "$work/repository" "$repository"
-    # Another user's clone goes in a folder of the system's: the test's
-    # folder may be one that only its owner can reach, as under /root.
-    if [ "$(id -u)" -eq 0 ]; then
-        others=$(mktemp -d)
-        chmod 0755 "$others"
-        other="$others/another user's"
-    fi
-    stand_ins
 }
 # The row's other clones, each made only for a row whose arguments name it.
 # nobody cannot write the checker that is shared, so nobody's clone shares
@@ -333,7 +325,10 @@ clones_named() { # ARGUMENT...
     clone_if_named "$again" "again" "$work/repository"
     clone_if_named "$crlf" "with core.autocrlf=true" -c core.autocrlf=true "$work/repository"
     # A shallow clone, which only a URL makes; git decodes its % escapes.
-    clone_if_named "$shallow" "shallow" --depth 1 "file://$(printf '%s' "$repository" | sed 's/%/%25/g')"
+    case $named in *"$shallow"*)
+        clone_if_named "$shallow" "shallow" --depth 1 "file://$(printf '%s' "$repository" | sed 's/%/%25/g')"
+        ;;
+    esac
     clone_if_named "$tagged" "of the release branch" -b release "$repository"
     for clone in "$again" "$crlf" "$shallow" "$tagged"; do
         [ ! -d "$clone" ] || share_checker "$work/repository" "$clone"
@@ -390,11 +385,11 @@ timestamp_server() { # NAME FROM
     serve "$here/$1" socat.log TCP-LISTEN:0,bind=127.0.0.1,reuseaddr,fork SYSTEM:'sh timestamp-reply.sh'
     url "$here/$1/socat.log" "$pid"
 }
-# The servers and the token that COMMAND, a row's command with each URL the
-# word @NAME@ for its server NAME, names; with_pkcs12 and with_token name
-# the server that answers, and with_token and the token's module the token.
-servers_of_the_row() { # COMMAND
-    command=" $1 "
+# The servers and the token that the row's command names (`command`, each
+# URL in it the word @NAME@ for its server NAME); with_pkcs12 and
+# with_token name the server that answers, and with_token and the token's
+# module the token.
+servers_of_the_row() {
     if names @timestamp@ || names " with_pkcs12 " || names " with_token "; then
         timestamp_server timestamp timestamp
         timestamp_url=$address
@@ -429,23 +424,35 @@ names() { # WORD: whether `command` holds WORD
     case $command in *"$1"*) ;; *) return 1 ;; esac
 }
 
-# The files that stand in for other systems' os-release, a full TMPDIR,
-# osslsigncode failing, and a release held part way.
+# The files that stand in for other systems' os-release, and those that the
+# row's command names: a full TMPDIR, curl failing, a release held part
+# way, and another user's folder.
 stand_ins() {
     printf 'ID=ubuntu\nVERSION_ID="24.04"\nVERSION="24.04.1 LTS (Noble Numbat)"\n' >"$here/os-release-ubuntu"
     printf 'ID=debian\nPRETTY_NAME="Debian GNU/Linux trixie/sid"\nVERSION_CODENAME=trixie\n' >"$here/os-release-sid"
     printf 'ID=debian\nVERSION_ID="12"\nVERSION_CODENAME=bookworm\n' >"$here/os-release-bookworm"
-    mkdir "$here/full-tmp"
+    ! names "$here/full-tmp" || mkdir "$here/full-tmp"
     # curl failing as a full disk makes it fail as it writes the reply.
-    mkdir "$failing"
-    printf '#!/bin/sh\necho "curl: (23) Failure writing output to destination" >&2\nexit 23\n' >"$failing/curl"
-    chmod +x "$failing/curl"
+    if names "$failing:"; then
+        mkdir "$failing"
+        printf '#!/bin/sh\necho "curl: (23) Failure writing output to destination" >&2\nexit 23\n' >"$failing/curl"
+        chmod +x "$failing/curl"
+    fi
     # A dpkg-query that holds a release at its first call, which comes well
     # past where a second starts, until it is told to go on.
-    mkdir "$hold"
-    printf '#!/bin/sh\n: >"$HOLD/held"\nwhile [ ! -e "$HOLD/go" ]; do sleep 0.1; done\nexec %s "$@"\n' \
-        "$(command -v dpkg-query)" >"$hold/dpkg-query"
-    chmod +x "$hold/dpkg-query"
+    if names " beside_another "; then
+        mkdir "$hold"
+        printf '#!/bin/sh\n: >"$HOLD/held"\nwhile [ ! -e "$HOLD/go" ]; do sleep 0.1; done\nexec %s "$@"\n' \
+            "$(command -v dpkg-query)" >"$hold/dpkg-query"
+        chmod +x "$hold/dpkg-query"
+    fi
+    # Another user's clone goes in a folder of the system's: the test's
+    # folder may be one that only its owner can reach, as under /root.
+    if names " as_nobody " && [ "$(id -u)" -eq 0 ]; then
+        others=$(mktemp -d)
+        chmod 0755 "$others"
+        other="$others/another user's"
+    fi
 }
 
 case $mode in
@@ -659,7 +666,8 @@ beside_another() { # COMMAND...
 # names (servers_of_the_row);
 # $other is its own too. The clones $again, $crlf, $other, $shallow and
 # $tagged are made for a row whose command or NEEDS names them (clones_named),
-# $larger by in_larger. The keys in $pki and the first release in
+# $larger by in_larger; $failing, $hold and $other's folder for a row
+# whose command names them (stand_ins). The keys in $pki and the first release in
 # $work/unsigned are only read; the tags a row makes are in its clones alone.
 # Each title once, since it names the row's test and, in a folder's name,
 # its folder; and none with a `;`, which would split the test's name in two.
@@ -694,7 +702,7 @@ row() { # KIND CASE NEEDS COMMAND...
     [ "$title" = "$selected" ] || return 0
     found=yes
     if [ "$pass" = servers ]; then
-        command=$*
+        command=" $* "
         return
     fi
     clones_named "$needs" "$@"
@@ -873,9 +881,9 @@ table() {
         env SECSTATUS_SIGN_PKCS12="$pki/signer.p12" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" \
         SECSTATUS_SIGN_ROOTS="$pki/root.pem" SECSTATUS_SIGN_TIMESTAMP_URL="$silent_url" "$release"
 }
-# Listed, the table is read once; made, twice: first for the servers and
-# the token that the row's command names, each URL the word @NAME@ for its
-# server NAME, which are then made; then for the row itself.
+# Listed, the table is read once; made, twice: first for the servers, the
+# token and the stand-ins that the row's command names, each URL the word
+# @NAME@ for its server NAME, which are then made; then for the row itself.
 if [ "$mode" = rows ]; then
     table
     exit 0
@@ -886,6 +894,7 @@ done
 pass=servers
 table
 [ -n "$found" ] || fail "no row is titled \"$selected\""
-servers_of_the_row "$command"
+servers_of_the_row
+stand_ins
 pass=make
 table

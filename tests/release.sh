@@ -361,6 +361,14 @@ serve() { # FOLDER LOG SOCAT_ARGUMENT...: starts a server, whose process is `pid
     pid=$!
     servers="$servers $pid"
 }
+# Whether a line of FILE holds TEXT, read by the shell: a poll starts no
+# program.
+holds() { # FILE TEXT
+    while IFS= read -r line; do
+        case $line in *"$2"*) return 0 ;; esac
+    done <"$1"
+    return 1
+}
 url() { # LOG PID: the server's URL, in `address`, once it listens
     port=""
     until [ -n "$port" ]; do
@@ -564,7 +572,7 @@ interrupted() { # PROGRAM [ARGUMENT...]
     env --default-signal=INT TMPDIR="$here/interrupted-tmp" setsid "$@" >"$log" 2>&1 &
     started=$!
     session=$started
-    until grep -q 'accepting connection' "$here/silent.log"; do
+    until holds "$here/silent.log" 'accepting connection'; do
         kill -0 "$started" 2>/dev/null || {
             tail -n 20 "$log" >&2
             fail "the release $title ended before it asked the silent server for a timestamp"

@@ -346,12 +346,12 @@ clone_if_named() { # FOLDER WHAT CLONE_ARGUMENT...
 }
 
 # The timestamp servers, each started for a row whose command names it,
-# each on a port the system chooses, which socat names: one that answers, one whose token carries an attribute
-# certificate too (it holds forge), one whose key is under no root given,
-# one that refuses every request (it takes SHA-512 imprints alone), one
-# that fails (it has no key), and one that takes the connection and never
-# answers. Each runs in a folder of the
-# row's own, with a serial of its own. timeout ends them, however the test
+# each on a port the system chooses, which socat names: one that answers,
+# one whose token carries an attribute certificate too (it holds forge),
+# one whose key is under no root given, one that refuses every request (it
+# takes SHA-512 imprints alone), one that fails (it has no key), and one
+# that takes the connection and never answers. Each runs in a folder of
+# the row's own, with a serial of its own. timeout ends them, however the test
 # is stopped, once the 300 s that ctest gives a test are over; and none
 # holds the test's output, which ctest waits for. The log is made before the
 # server starts, which may be later than `url` first reads it.
@@ -374,6 +374,7 @@ url() { # LOG PID: the server's URL, in `address`, once it listens
     until [ -n "$port" ]; do
         while IFS= read -r line; do
             case $line in *" listening on "*:[0-9]*) port=${line##*:} ;; esac
+            case $port in *[!0-9]*) port="" ;; esac
         done <"$1"
         [ -n "$port" ] || kill -0 "$2" 2>/dev/null || fail "socat ended: $(cat "$1")"
         [ -n "$port" ] || sleep 0.05
@@ -381,7 +382,7 @@ url() { # LOG PID: the server's URL, in `address`, once it listens
     address="http://127.0.0.1:$port/"
 }
 # A timestamp server in the row's folder NAME, made from $pki/FROM, its URL
-# in `address`.
+# in NAME_url.
 timestamp_server() { # NAME FROM
     cp -R "$pki/$2" "$here/$1"
     echo 01 >"$here/$1/timestamp.serial"
@@ -392,32 +393,18 @@ timestamp_server() { # NAME FROM
     esac
     serve "$here/$1" socat.log TCP-LISTEN:0,bind=127.0.0.1,reuseaddr,fork SYSTEM:'sh timestamp-reply.sh'
     url "$here/$1/socat.log" "$pid"
+    eval "${1}_url=\$address"
 }
 # The servers and the token that the row's command names (`command`, each
 # URL in it the word @NAME@ for its server NAME); with_pkcs12 and
 # with_token name the server that answers, and with_token and the token's
 # module the token.
 servers_of_the_row() {
-    if names @timestamp@ || names " with_pkcs12 " || names " with_token "; then
-        timestamp_server timestamp timestamp
-        timestamp_url=$address
-    fi
-    if names @stranger@; then
-        timestamp_server stranger stranger
-        stranger_url=$address
-    fi
-    if names @attribute@; then
-        timestamp_server attribute timestamp
-        attribute_url=$address
-    fi
-    if names @refusing@; then
-        timestamp_server refusing timestamp
-        refusing_url=$address
-    fi
-    if names @broken@; then
-        timestamp_server broken timestamp
-        broken_url=$address
-    fi
+    ! names @timestamp@ && ! names " with_pkcs12 " && ! names " with_token " || timestamp_server timestamp timestamp
+    ! names @stranger@ || timestamp_server stranger stranger
+    ! names @attribute@ || timestamp_server attribute timestamp
+    ! names @refusing@ || timestamp_server refusing timestamp
+    ! names @broken@ || timestamp_server broken timestamp
     if names @silent@; then
         serve "$here" silent.log -u TCP-LISTEN:0,bind=127.0.0.1,reuseaddr OPEN:/dev/null
         url "$here/silent.log" "$pid"

@@ -161,6 +161,9 @@ first() {
     # the version is here, for the rows that need none.
     tagged_commit=$(git -C "$repository" commit-tree -m "secstatus $version" "HEAD^{tree}")
     git -C "$repository" branch release "$tagged_commit"
+    # Packed, so that each row's clone hardlinks one pack, not some 300
+    # loose objects.
+    step "pack the repository" git -C "$repository" repack -a -d -q
     echo "$name" >"$work/name"
     echo "the release $name"
 }
@@ -303,27 +306,15 @@ failing="$here/failing"
 hold="$here/hold"
 release="$repository/scripts/release"
 
-# What a row starts from: its clone of the repository, its copy of the
-# token, and its timestamp servers.
+# What a row starts from: its clone of the repository and the stand-ins.
 prepare_row() {
-    rm -rf "$here"
+    [ ! -e "$here" ] || rm -rf "$here"
     mkdir -p "$here"
-    name=$(cat "$work/name")
+    read -r name <"$work/name"
     zip="$repository/build/release/publish/$name.zip"
     step "clone the repository" git clone -q "$work/repository" "$repository"
     git -C "$repository" branch -q release origin/release
     share_checker "$work/repository" "$repository"
-    # Another user's clone goes in a folder of the system's: the test's
-    # folder may be one that only its owner can reach, as under /root.
-    if [ "$(id -u)" -eq 0 ]; then
-        others=$(mktemp -d)
-        chmod 0755 "$others"
-        other="$others/another user's"
-    fi
-    stand_ins
-    cp -R "$pki/tokens" "$here/tokens"
-    token "$here"
-    servers_of_the_row
 }
 # The row's other clones, each made only for a row whose arguments name it.
 # nobody cannot write the checker that is shared, so nobody's clone shares
@@ -334,7 +325,10 @@ clones_named() { # ARGUMENT...
     clone_if_named "$again" "again" "$work/repository"
     clone_if_named "$crlf" "with core.autocrlf=true" -c core.autocrlf=true "$work/repository"
     # A shallow clone, which only a URL makes; git decodes its % escapes.
-    clone_if_named "$shallow" "shallow" --depth 1 "file://$(printf '%s' "$repository" | sed 's/%/%25/g')"
+    case $named in *"$shallow"*)
+        clone_if_named "$shallow" "shallow" --depth 1 "file://$(printf '%s' "$repository" | sed 's/%/%25/g')"
+        ;;
+    esac
     clone_if_named "$tagged" "of the release branch" -b release "$repository"
     for clone in "$again" "$crlf" "$shallow" "$tagged"; do
         [ ! -d "$clone" ] || share_checker "$work/repository" "$clone"
@@ -351,13 +345,13 @@ clone_if_named() { # FOLDER WHAT CLONE_ARGUMENT...
     step "clone the repository $what" git clone -q "$@" "$folder"
 }
 
-# The timestamp servers, each on a port the system chooses, which socat
-# names: one that answers, one whose token carries an attribute
-# certificate too (it holds forge), one whose key is under no root given,
-# one that refuses every request (it takes SHA-512 imprints alone), one
-# that fails (it has no key), and one that takes the connection and never
-# answers. Each runs in a folder of the
-# row's own, with a serial of its own. timeout ends them, however the test
+# The timestamp servers, each started for a row whose command names it,
+# each on a port the system chooses, which socat names: one that answers,
+# one whose token carries an attribute certificate too (it holds forge),
+# one whose key is under no root given, one that refuses every request (it
+# takes SHA-512 imprints alone), one that fails (it has no key), and one
+# that takes the connection and never answers. Each runs in a folder of
+# the row's own, with a serial of its own. timeout ends them, however the test
 # is stopped, once the 300 s that ctest gives a test are over; and none
 # holds the test's output, which ctest waits for. The log is made before the
 # server starts, which may be later than `url` first reads it.
@@ -367,58 +361,93 @@ serve() { # FOLDER LOG SOCAT_ARGUMENT...: starts a server, whose process is `pid
     pid=$!
     servers="$servers $pid"
 }
-url() { # LOG PID: the server's URL, once it listens
-    until port=$(sed -n 's/.* listening on .*:\([0-9][0-9]*\)$/\1/p' "$1") && [ -n "$port" ]; do
-        kill -0 "$2" 2>/dev/null || fail "socat ended: $(cat "$1")"
-        sleep 0.05
+# Whether a line of FILE holds TEXT, read by the shell: a poll starts no
+# program.
+holds() { # FILE TEXT
+    while IFS= read -r line; do
+        case $line in *"$2"*) return 0 ;; esac
+    done <"$1"
+    return 1
+}
+url() { # LOG PID: the server's URL, in `address`, once it listens
+    port=""
+    until [ -n "$port" ]; do
+        while IFS= read -r line; do
+            case $line in *" listening on "*:[0-9]*) port=${line##*:} ;; esac
+            case $port in *[!0-9]*) port="" ;; esac
+        done <"$1"
+        [ -n "$port" ] || kill -0 "$2" 2>/dev/null || fail "socat ended: $(cat "$1")"
+        [ -n "$port" ] || sleep 0.05
     done
-    echo "http://127.0.0.1:$port/"
+    address="http://127.0.0.1:$port/"
 }
-# A timestamp server in the row's folder NAME, its URL in `address`.
-timestamp_server() { # NAME
+# A timestamp server in the row's folder NAME, made from $pki/FROM, its URL
+# in NAME_url.
+timestamp_server() { # NAME FROM
+    cp -R "$pki/$2" "$here/$1"
     echo 01 >"$here/$1/timestamp.serial"
+    case $1 in
+    attribute) ln -s "$work/repository/build/checker/checker/tests/forge" "$here/attribute/forge" ;;
+    refusing) sed -i 's/^digests = sha256$/digests = sha512/' "$here/refusing/tsa.cnf" ;;
+    broken) rm "$here/broken/timestamp.key" ;;
+    esac
     serve "$here/$1" socat.log TCP-LISTEN:0,bind=127.0.0.1,reuseaddr,fork SYSTEM:'sh timestamp-reply.sh'
-    address=$(url "$here/$1/socat.log" "$pid")
+    url "$here/$1/socat.log" "$pid"
+    eval "${1}_url=\$address"
 }
+# The servers and the token that the row's command names (`command`, each
+# URL in it the word @NAME@ for its server NAME); with_pkcs12 and
+# with_token name the server that answers, and with_token and the token's
+# module the token.
 servers_of_the_row() {
-    cp -R "$pki/timestamp" "$pki/stranger" "$here/"
-    cp -R "$pki/timestamp" "$here/attribute"
-    ln -s "$work/repository/build/checker/checker/tests/forge" "$here/attribute/forge"
-    cp -R "$pki/timestamp" "$here/refusing"
-    sed -i 's/^digests = sha256$/digests = sha512/' "$here/refusing/tsa.cnf"
-    cp -R "$pki/timestamp" "$here/broken"
-    rm "$here/broken/timestamp.key"
-    timestamp_server timestamp
-    timestamp_url=$address
-    timestamp_server stranger
-    stranger_url=$address
-    timestamp_server attribute
-    attribute_url=$address
-    timestamp_server refusing
-    refusing_url=$address
-    timestamp_server broken
-    broken_url=$address
-    serve "$here" silent.log -u TCP-LISTEN:0,bind=127.0.0.1,reuseaddr OPEN:/dev/null
-    silent_url=$(url "$here/silent.log" "$pid")
+    ! names @timestamp@ && ! names " with_pkcs12 " && ! names " with_token " || timestamp_server timestamp timestamp
+    ! names @stranger@ || timestamp_server stranger stranger
+    ! names @attribute@ || timestamp_server attribute timestamp
+    ! names @refusing@ || timestamp_server refusing timestamp
+    ! names @broken@ || timestamp_server broken timestamp
+    if names @silent@; then
+        serve "$here" silent.log -u TCP-LISTEN:0,bind=127.0.0.1,reuseaddr OPEN:/dev/null
+        url "$here/silent.log" "$pid"
+        silent_url=$address
+    fi
+    if names " with_token " || names libsofthsm2.so; then
+        cp -R "$pki/tokens" "$here/tokens"
+        token "$here"
+    fi
+}
+names() { # WORD: whether `command` holds WORD
+    case $command in *"$1"*) ;; *) return 1 ;; esac
 }
 
-# The files that stand in for other systems' os-release, a full TMPDIR,
-# osslsigncode failing, and a release held part way.
+# The files that stand in for other systems' os-release, and those that the
+# row's command names: a full TMPDIR, curl failing, a release held part
+# way, and another user's folder.
 stand_ins() {
     printf 'ID=ubuntu\nVERSION_ID="24.04"\nVERSION="24.04.1 LTS (Noble Numbat)"\n' >"$here/os-release-ubuntu"
     printf 'ID=debian\nPRETTY_NAME="Debian GNU/Linux trixie/sid"\nVERSION_CODENAME=trixie\n' >"$here/os-release-sid"
     printf 'ID=debian\nVERSION_ID="12"\nVERSION_CODENAME=bookworm\n' >"$here/os-release-bookworm"
-    mkdir "$here/full-tmp"
+    ! names "$here/full-tmp" || mkdir "$here/full-tmp"
     # curl failing as a full disk makes it fail as it writes the reply.
-    mkdir "$failing"
-    printf '#!/bin/sh\necho "curl: (23) Failure writing output to destination" >&2\nexit 23\n' >"$failing/curl"
-    chmod +x "$failing/curl"
+    if names "$failing:"; then
+        mkdir "$failing"
+        printf '#!/bin/sh\necho "curl: (23) Failure writing output to destination" >&2\nexit 23\n' >"$failing/curl"
+        chmod +x "$failing/curl"
+    fi
     # A dpkg-query that holds a release at its first call, which comes well
     # past where a second starts, until it is told to go on.
-    mkdir "$hold"
-    printf '#!/bin/sh\n: >"$HOLD/held"\nwhile [ ! -e "$HOLD/go" ]; do sleep 0.1; done\nexec %s "$@"\n' \
-        "$(command -v dpkg-query)" >"$hold/dpkg-query"
-    chmod +x "$hold/dpkg-query"
+    if names " beside_another "; then
+        mkdir "$hold"
+        printf '#!/bin/sh\n: >"$HOLD/held"\nwhile [ ! -e "$HOLD/go" ]; do sleep 0.1; done\nexec %s "$@"\n' \
+            "$(command -v dpkg-query)" >"$hold/dpkg-query"
+        chmod +x "$hold/dpkg-query"
+    fi
+    # Another user's clone goes in a folder of the system's: the test's
+    # folder may be one that only its owner can reach, as under /root.
+    if names " as_nobody " && [ "$(id -u)" -eq 0 ]; then
+        others=$(mktemp -d)
+        chmod 0755 "$others"
+        other="$others/another user's"
+    fi
 }
 
 case $mode in
@@ -530,7 +559,7 @@ interrupted() { # PROGRAM [ARGUMENT...]
     env --default-signal=INT TMPDIR="$here/interrupted-tmp" setsid "$@" >"$log" 2>&1 &
     started=$!
     session=$started
-    until grep -q 'accepting connection' "$here/silent.log"; do
+    until holds "$here/silent.log" 'accepting connection'; do
         kill -0 "$started" 2>/dev/null || {
             tail -n 20 "$log" >&2
             fail "the release $title ended before it asked the silent server for a timestamp"
@@ -613,6 +642,7 @@ beside_another() { # COMMAND...
 # needs, and the command that makes the release. A name is printed by the
 # release checker (ShowName), the same in the release and the verdict.
 #   same FOLDER          the first release's zip, in FOLDER/build/release/publish
+#   same_cold FOLDER     the same, built from nothing, with no compiler cache
 #   tagged FOLDER        a zip named for the version alone, whose version
 #                        strings name it alone, kept in WORK_DIR/tagged
 #   signed KIND          a signature as `signed` checks it, kept in WORK_DIR/KIND
@@ -626,11 +656,13 @@ beside_another() { # COMMAND...
 # file has changed. Each row has its own folder $here, and in it its own
 # $repository (and $release in it, and a branch `release`), $again, $crlf,
 # $shallow, $tagged (a clone of branch `release`), $larger, $failing, $hold,
-# $shims, tokens and servers ($timestamp_url, $attribute_url, $stranger_url,
-# $refusing_url, $broken_url, $silent_url);
+# $shims, and the token and servers ($timestamp_url, $attribute_url,
+# $stranger_url, $refusing_url, $broken_url, $silent_url) that its command
+# names (servers_of_the_row);
 # $other is its own too. The clones $again, $crlf, $other, $shallow and
 # $tagged are made for a row whose command or NEEDS names them (clones_named),
-# $larger by in_larger. The keys in $pki and the first release in
+# $larger by in_larger; $failing, $hold and $other's folder for a row
+# whose command names them (stand_ins). The keys in $pki and the first release in
 # $work/unsigned are only read; the tags a row makes are in its clones alone.
 # Each title once, since it names the row's test and, in a folder's name,
 # its folder; and none with a `;`, which would split the test's name in two.
@@ -664,19 +696,26 @@ row() { # KIND CASE NEEDS COMMAND...
     fi
     [ "$title" = "$selected" ] || return 0
     found=yes
+    if [ "$pass" = servers ]; then
+        command=" $* "
+        return
+    fi
     clones_named "$needs" "$@"
-    # Where the subject is not the build, its clones' releases take their
-    # objects from the first release's compiler cache; a `same` row builds
-    # from nothing, and so shows the first release's bytes those of a build
-    # without the cache, which the signed rows' unsigned bytes, from the
-    # cache, must also be.
-    if [ "$kind" != same ]; then
+    # Its clones' releases take their objects from the first release's
+    # compiler cache, which keys each by the compiler, its arguments and the
+    # source, so that a clone's line ends or the caller's variables that
+    # reached the build would miss it and build anew. A `same_cold` row,
+    # whose subject is what the cache's keys leave out (the folder, the
+    # user), builds from nothing, and so shows the first release's bytes
+    # those of a build without the cache, which the other rows' bytes, from
+    # the cache, must also be.
+    if [ "$kind" != same_cold ]; then
         for clone in "$repository" "$again" "$crlf" "$shallow" "$tagged"; do
             [ ! -d "$clone" ] || share_cache "$work/compiler-cache" "$clone"
         done
     fi
     case $kind in
-    same)
+    same | same_cold)
         step "make the release $title" "$@"
         cmp "$work/unsigned/$name.zip" "$needs/build/release/publish/$name.zip" || fail "the release $title differs"
         ;;
@@ -711,128 +750,146 @@ row() { # KIND CASE NEEDS COMMAND...
     esac
     echo "$kind: the release $title"
 }
-row same "in another folder, with umask 077 and another time zone" "$again" \
-    sh -c 'umask 077 && TZ=CST-8 "$1/scripts/release"' sh "$again"
-row same "in a clone with core.autocrlf=true" "$crlf" "$crlf/scripts/release"
-row same "with the build and zip variables set" "$repository" \
-    env CFLAGS="-g -O2" CXXFLAGS="-g -O2 -fstack-protector-strong -Wformat -Werror=format-security" \
-    CPPFLAGS="-Wdate-time -D_FORTIFY_SOURCE=2" LDFLAGS="-Wl,--image-base,0x140100000" ZIP=-9 ZIPOPT=-9 "$release"
-row same "by another user (nobody)" "$other" as_nobody "$other/scripts/release"
-row signed "with the PKCS#12 file" pkcs12 with_pkcs12 SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
-row signed "with the token" pkcs11 shimmed with_token env PATH="$shims:$PATH" SHIMS_LOG="$shims/environments" \
-    SECSTATUS_SIGN_PASSWORD=4321 "$release"
-row signed "with a token that holds no public-key object" bare \
-    with_token SECSTATUS_SIGN_PKCS11_KEY="pkcs11:token=bare;object=signer" SECSTATUS_SIGN_PASSWORD=4321 "$release"
-row signed "with the token, the chain given intermediate first" reversed \
-    with_token SECSTATUS_SIGN_CERTS="$pki/reversed.pem" SECSTATUS_SIGN_PASSWORD=4321 "$release"
-row signed "with a timestamp server whose token carries an attribute certificate" attribute \
-    with_pkcs12 SECSTATUS_SIGN_TIMESTAMP_URL="$attribute_url" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
-row signed "with a timestamp URL that holds braces and brackets" braces \
-    with_pkcs12 SECSTATUS_SIGN_TIMESTAMP_URL="${timestamp_url}{a,b}[1-2]" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" \
-    "$release"
-row signed "with a password file written on Windows (CRLF)" crlf \
-    with_pkcs12 SECSTATUS_SIGN_PASSWORD_FILE="$pki/password-crlf" "$release"
-row signed "with an empty password" empty-password \
-    with_pkcs12 SECSTATUS_SIGN_PKCS12="$pki/empty.p12" SECSTATUS_SIGN_PASSWORD= "$release"
-row signed "with an empty password file" empty-password-file \
-    with_pkcs12 SECSTATUS_SIGN_PKCS12="$pki/empty.p12" SECSTATUS_SIGN_PASSWORD_FILE="$pki/empty-password" "$release"
-row signed "with the PKCS#12 file, roots and password file named from the folder it is started in" relative \
-    sh -c 'cd "$1/.." && exec env SECSTATUS_SIGN_PKCS12=pki/signer.p12 SECSTATUS_SIGN_ROOTS=./pki/root.pem \
-           SECSTATUS_SIGN_PASSWORD_FILE=pki/password SECSTATUS_SIGN_TIMESTAMP_URL="$2" "$3"' sh "$pki" "$timestamp_url" "$release"
-row signed "with the token's certificates and PIN file named from the folder it is started in" relative-token \
-    sh -c 'cd "$1" && exec env SECSTATUS_SIGN_PKCS11_KEY="pkcs11:token=secstatus;object=signer" \
-           SECSTATUS_SIGN_PKCS11_MODULE=/usr/lib/softhsm/libsofthsm2.so SECSTATUS_SIGN_CERTS=chain.pem \
-           SECSTATUS_SIGN_ROOTS=root.pem SECSTATUS_SIGN_PASSWORD_FILE=pin SECSTATUS_SIGN_TIMESTAMP_URL="$2" "$3"' \
-    sh "$pki" "$timestamp_url" "$release"
-row refused "of a tree with a change" "the tree has uncommitted changes" \
-    in_tree 'echo "// changed" >>src/main.cpp' 'git checkout -q src/main.cpp'
-row refused "of a tree with a change staged" "the tree has uncommitted changes" \
-    in_tree 'echo "// changed" >>src/main.cpp && git add src/main.cpp' \
-    'git reset -q src/main.cpp && git checkout -q src/main.cpp'
-row refused "of a tree with a change git is told to assume away" "git is told to skip changes" \
-    in_tree 'echo "// changed" >>src/main.cpp && git update-index --assume-unchanged src/main.cpp' \
-    'git update-index --no-assume-unchanged src/main.cpp && git checkout -q src/main.cpp'
-row refused "of a tree with an untracked file, status.showUntrackedFiles=no" "the tree has untracked files" \
-    in_tree 'git config status.showUntrackedFiles no && echo "int extra;" >src/extra.cpp' \
-    'git config --unset status.showUntrackedFiles && rm src/extra.cpp'
-row refused "of a tree with an untracked file in .git/info/exclude" "the tree has untracked files" \
-    in_tree 'mkdir -p .git/info && echo src/extra.cpp >.git/info/exclude && echo "int extra;" >src/extra.cpp' \
-    'rm .git/info/exclude src/extra.cpp'
-row refused "of a tree with line ends set in .git/info/attributes" "info/attributes may give the commit's files" \
-    in_tree 'mkdir -p .git/info && echo "* eol=crlf" >.git/info/attributes' 'rm .git/info/attributes'
-row refused "with a tag at HEAD that is not the version's" "the tag v9.9.9 at HEAD is not v$version" \
-    in_tree 'git tag -a -m "secstatus 9.9.9" v9.9.9' 'git tag -d v9.9.9'
-row refused "with the version's tag at HEAD a lightweight one" "the tag v$version at HEAD is a lightweight tag" \
-    in_tree "git tag v$version" "git tag -d v$version"
-row refused "of a version of two numbers" "the version 1.1 in project() is not three numbers" with_version 1.1
-row refused "of a version with a number over 65535" "the version 1.0.70000 in project() is not three numbers" \
-    with_version 1.0.70000
-row refused "of a version of four numbers" "the version 2.0.0.1 in project() is not three numbers" with_version 2.0.0.1
-row refused_built "whose record the verifier would refuse, a line after its checksum" \
-    "verify-release would refuse what this release made, so nothing is put out: BUILD.txt" \
-    in_tree "sed -i 's/^        echo \"    \\\$4\"\$/&; echo \"Approved.\"/' scripts/record.sh &&
-             grep -q Approved scripts/record.sh && git commit -q -a -m 'A line after the checksum'" \
-    'git reset -q --hard HEAD~1'
-row refused "of a snapshot in a shallow clone" "this clone is shallow, so it cannot count the commit's history" \
-    "$shallow/scripts/release"
-row refused "on Ubuntu" "SECSTATUS_OS_RELEASE names says ID=ubuntu and VERSION_ID=24.04" \
-    env SECSTATUS_OS_RELEASE="$here/os-release-ubuntu" "$release"
-row refused "on Debian testing or sid" "SECSTATUS_OS_RELEASE names says ID=debian and no VERSION_ID" \
-    env SECSTATUS_OS_RELEASE="$here/os-release-sid" "$release"
-row refused "with another os-release file named, Debian 12's" "SECSTATUS_OS_RELEASE is set, and a release's record" \
-    env SECSTATUS_OS_RELEASE="$here/os-release-bookworm" "$release"
-row refused "with a misspelt prefix" "SECSTATUS_SIGNING_PKCS12 is not a name the release knows" \
-    env SECSTATUS_SIGNING_PKCS12="$pki/signer.p12" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
-row refused "with the timestamp server's variable set but empty" "SECSTATUS_SIGN_TIMESTAMP_URL is set but empty" \
-    with_pkcs12 SECSTATUS_SIGN_TIMESTAMP_URL= SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
-row refused "with a misspelt variable" "SECSTATUS_SIGN_TIMESTAMP is not a name the release knows" \
-    with_pkcs12 env -u SECSTATUS_SIGN_TIMESTAMP_URL SECSTATUS_SIGN_TIMESTAMP="$timestamp_url" \
-    SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
-row refused "with the key's variable misspelt" "SECSTATUS_SIGN_PKCS21 is not a name the release knows" \
-    env SECSTATUS_SIGN_PKCS21="$pki/signer.p12" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
-row refused "with a wrong password" "the password is wrong" \
-    with_pkcs12 SECSTATUS_SIGN_PASSWORD="not the pass phrase" "$release"
-row refused "with a wrong PIN" "the token refused the PIN" with_token SECSTATUS_SIGN_PASSWORD=98765 "$release"
-row refused "with an expired certificate" 'secstatus test expired": certificate has expired' \
-    with_pkcs12 SECSTATUS_SIGN_PKCS12="$pki/expired.p12" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
-row refused "with a PKCS#12 file without its intermediate" \
-    'secstatus test signer": unable to get local issuer certificate' \
-    with_pkcs12 SECSTATUS_SIGN_PKCS12="$pki/alone.p12" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
-row refused "with a PKCS#12 file without its intermediate, which is among the roots" \
-    'SECSTATUS_SIGN_ROOTS holds certificates that are no roots' \
-    with_pkcs12 SECSTATUS_SIGN_PKCS12="$pki/alone.p12" SECSTATUS_SIGN_ROOTS="$pki/root-and-intermediate.pem" \
-    SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
-row refused "with a PKCS#12 file misnamed" "SECSTATUS_SIGN_PKCS12 names '$pki/signer.pfx', which is not a file" \
-    with_pkcs12 SECSTATUS_SIGN_PKCS12="$pki/signer.pfx" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
-row refused "with a TLS server's key, the chain given intermediate first" \
-    'secstatus test server" is not one for signing code' \
-    with_token SECSTATUS_SIGN_CERTS="$pki/server-reversed.pem" SECSTATUS_SIGN_PASSWORD=4321 "$release"
-row refused_built "with a timestamp by a server under no root given" \
-    'its timestamp: the certificate "CN=secstatus test stranger": self-signed certificate' \
-    with_pkcs12 SECSTATUS_SIGN_TIMESTAMP_URL="$stranger_url" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
-row refused "with a full TMPDIR" "sign: the scratch folder's file system is full: $here/full-tmp (TMPDIR) has 0 KiB free" \
-    with_mounts "the release with a full TMPDIR, whose file system" with_pkcs12 SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" \
-    unshare --mount --propagation private sh -c "$full_tmpdir" sh "$here/full-tmp" "$release"
-row refused_built "with curl failing as a full disk makes it fail as it takes the timestamp" \
-    "curl could not take a reply from the timestamp server at $timestamp_url: curl: (23) Failure writing output to destination" \
-    with_pkcs12 PATH="$failing:$PATH" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
-row refused_built "with a timestamp server that refuses the request" \
-    "the timestamp server at $refusing_url did not grant the request: rejection, badAlg: \"Message digest algorithm is not supported.\"" \
-    with_pkcs12 SECSTATUS_SIGN_TIMESTAMP_URL="$refusing_url" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
-row refused_built "with a timestamp server that fails" "the timestamp server at $broken_url answered HTTP status 500, not 200 (OK)" \
-    with_pkcs12 SECSTATUS_SIGN_TIMESTAMP_URL="$broken_url" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
-row refused "of the project kept as a folder of a larger repository" \
-    "release: the project is a folder of the repository at $larger; a release is made from a repository of its own" in_larger
-row refused_built "started while another runs in the clone" "a release is running in this clone already" \
-    beside_another "$again/scripts/release"
-row tagged "at the annotated tag v$version, of a commit of the same tree" "$tagged" at_tag "$tagged/scripts/release"
-row refused "with a PKCS#12 file that carries another CA's root, the organisation's named" \
-    'the certificate "CN=secstatus test other root" in '"$pki/other-root.p12"' is not on the chain of' \
-    with_pkcs12 SECSTATUS_SIGN_PKCS12="$pki/other-root.p12" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
-row refused "with a chain through an issuing CA for TLS servers and clients alone" \
-    'the certificate "CN=secstatus test tls-intermediate" is not one for signing code' \
-    with_pkcs12 SECSTATUS_SIGN_PKCS12="$pki/tls-signer.p12" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
-row interrupted "interrupted while the timestamp server is silent" - \
-    env SECSTATUS_SIGN_PKCS12="$pki/signer.p12" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" \
-    SECSTATUS_SIGN_ROOTS="$pki/root.pem" SECSTATUS_SIGN_TIMESTAMP_URL="$silent_url" "$release"
-[ "$mode" = rows ] || [ -n "$found" ] || fail "no row is titled \"$selected\""
+table() {
+    row same_cold "in another folder, with umask 077 and another time zone" "$again" \
+        sh -c 'umask 077 && TZ=CST-8 "$1/scripts/release"' sh "$again"
+    row same "in a clone with core.autocrlf=true" "$crlf" "$crlf/scripts/release"
+    row same "with the build and zip variables set" "$repository" \
+        env CFLAGS="-g -O2" CXXFLAGS="-g -O2 -fstack-protector-strong -Wformat -Werror=format-security" \
+        CPPFLAGS="-Wdate-time -D_FORTIFY_SOURCE=2" LDFLAGS="-Wl,--image-base,0x140100000" ZIP=-9 ZIPOPT=-9 "$release"
+    row same_cold "by another user (nobody)" "$other" as_nobody "$other/scripts/release"
+    row signed "with the PKCS#12 file" pkcs12 with_pkcs12 SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
+    row signed "with the token" pkcs11 shimmed with_token env PATH="$shims:$PATH" SHIMS_LOG="$shims/environments" \
+        SECSTATUS_SIGN_PASSWORD=4321 "$release"
+    row signed "with a token that holds no public-key object" bare \
+        with_token SECSTATUS_SIGN_PKCS11_KEY="pkcs11:token=bare;object=signer" SECSTATUS_SIGN_PASSWORD=4321 "$release"
+    row signed "with the token, the chain given intermediate first" reversed \
+        with_token SECSTATUS_SIGN_CERTS="$pki/reversed.pem" SECSTATUS_SIGN_PASSWORD=4321 "$release"
+    row signed "with a timestamp server whose token carries an attribute certificate" attribute \
+        with_pkcs12 SECSTATUS_SIGN_TIMESTAMP_URL="$attribute_url" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
+    row signed "with a timestamp URL that holds braces and brackets" braces \
+        with_pkcs12 SECSTATUS_SIGN_TIMESTAMP_URL="${timestamp_url}{a,b}[1-2]" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" \
+        "$release"
+    row signed "with a password file written on Windows (CRLF)" crlf \
+        with_pkcs12 SECSTATUS_SIGN_PASSWORD_FILE="$pki/password-crlf" "$release"
+    row signed "with an empty password" empty-password \
+        with_pkcs12 SECSTATUS_SIGN_PKCS12="$pki/empty.p12" SECSTATUS_SIGN_PASSWORD= "$release"
+    row signed "with an empty password file" empty-password-file \
+        with_pkcs12 SECSTATUS_SIGN_PKCS12="$pki/empty.p12" SECSTATUS_SIGN_PASSWORD_FILE="$pki/empty-password" "$release"
+    row signed "with the PKCS#12 file, roots and password file named from the folder it is started in" relative \
+        sh -c 'cd "$1/.." && exec env SECSTATUS_SIGN_PKCS12=pki/signer.p12 SECSTATUS_SIGN_ROOTS=./pki/root.pem \
+               SECSTATUS_SIGN_PASSWORD_FILE=pki/password SECSTATUS_SIGN_TIMESTAMP_URL="$2" "$3"' sh "$pki" "$timestamp_url" "$release"
+    row signed "with the token's certificates and PIN file named from the folder it is started in" relative-token \
+        sh -c 'cd "$1" && exec env SECSTATUS_SIGN_PKCS11_KEY="pkcs11:token=secstatus;object=signer" \
+               SECSTATUS_SIGN_PKCS11_MODULE=/usr/lib/softhsm/libsofthsm2.so SECSTATUS_SIGN_CERTS=chain.pem \
+               SECSTATUS_SIGN_ROOTS=root.pem SECSTATUS_SIGN_PASSWORD_FILE=pin SECSTATUS_SIGN_TIMESTAMP_URL="$2" "$3"' \
+        sh "$pki" "$timestamp_url" "$release"
+    row refused "of a tree with a change" "the tree has uncommitted changes" \
+        in_tree 'echo "// changed" >>src/main.cpp' 'git checkout -q src/main.cpp'
+    row refused "of a tree with a change staged" "the tree has uncommitted changes" \
+        in_tree 'echo "// changed" >>src/main.cpp && git add src/main.cpp' \
+        'git reset -q src/main.cpp && git checkout -q src/main.cpp'
+    row refused "of a tree with a change git is told to assume away" "git is told to skip changes" \
+        in_tree 'echo "// changed" >>src/main.cpp && git update-index --assume-unchanged src/main.cpp' \
+        'git update-index --no-assume-unchanged src/main.cpp && git checkout -q src/main.cpp'
+    row refused "of a tree with an untracked file, status.showUntrackedFiles=no" "the tree has untracked files" \
+        in_tree 'git config status.showUntrackedFiles no && echo "int extra;" >src/extra.cpp' \
+        'git config --unset status.showUntrackedFiles && rm src/extra.cpp'
+    row refused "of a tree with an untracked file in .git/info/exclude" "the tree has untracked files" \
+        in_tree 'mkdir -p .git/info && echo src/extra.cpp >.git/info/exclude && echo "int extra;" >src/extra.cpp' \
+        'rm .git/info/exclude src/extra.cpp'
+    row refused "of a tree with line ends set in .git/info/attributes" "info/attributes may give the commit's files" \
+        in_tree 'mkdir -p .git/info && echo "* eol=crlf" >.git/info/attributes' 'rm .git/info/attributes'
+    row refused "with a tag at HEAD that is not the version's" "the tag v9.9.9 at HEAD is not v$version" \
+        in_tree 'git tag -a -m "secstatus 9.9.9" v9.9.9' 'git tag -d v9.9.9'
+    row refused "with the version's tag at HEAD a lightweight one" "the tag v$version at HEAD is a lightweight tag" \
+        in_tree "git tag v$version" "git tag -d v$version"
+    row refused "of a version of two numbers" "the version 1.1 in project() is not three numbers" with_version 1.1
+    row refused "of a version with a number over 65535" "the version 1.0.70000 in project() is not three numbers" \
+        with_version 1.0.70000
+    row refused "of a version of four numbers" "the version 2.0.0.1 in project() is not three numbers" with_version 2.0.0.1
+    row refused_built "whose record the verifier would refuse, a line after its checksum" \
+        "verify-release would refuse what this release made, so nothing is put out: BUILD.txt" \
+        in_tree "sed -i 's/^        echo \"    \\\$4\"\$/&; echo \"Approved.\"/' scripts/record.sh &&
+                 grep -q Approved scripts/record.sh && git commit -q -a -m 'A line after the checksum'" \
+        'git reset -q --hard HEAD~1'
+    row refused "of a snapshot in a shallow clone" "this clone is shallow, so it cannot count the commit's history" \
+        "$shallow/scripts/release"
+    row refused "on Ubuntu" "SECSTATUS_OS_RELEASE names says ID=ubuntu and VERSION_ID=24.04" \
+        env SECSTATUS_OS_RELEASE="$here/os-release-ubuntu" "$release"
+    row refused "on Debian testing or sid" "SECSTATUS_OS_RELEASE names says ID=debian and no VERSION_ID" \
+        env SECSTATUS_OS_RELEASE="$here/os-release-sid" "$release"
+    row refused "with another os-release file named, Debian 12's" "SECSTATUS_OS_RELEASE is set, and a release's record" \
+        env SECSTATUS_OS_RELEASE="$here/os-release-bookworm" "$release"
+    row refused "with a misspelt prefix" "SECSTATUS_SIGNING_PKCS12 is not a name the release knows" \
+        env SECSTATUS_SIGNING_PKCS12="$pki/signer.p12" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
+    row refused "with the timestamp server's variable set but empty" "SECSTATUS_SIGN_TIMESTAMP_URL is set but empty" \
+        with_pkcs12 SECSTATUS_SIGN_TIMESTAMP_URL= SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
+    row refused "with a misspelt variable" "SECSTATUS_SIGN_TIMESTAMP is not a name the release knows" \
+        with_pkcs12 env -u SECSTATUS_SIGN_TIMESTAMP_URL SECSTATUS_SIGN_TIMESTAMP="$timestamp_url" \
+        SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
+    row refused "with the key's variable misspelt" "SECSTATUS_SIGN_PKCS21 is not a name the release knows" \
+        env SECSTATUS_SIGN_PKCS21="$pki/signer.p12" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
+    row refused "with a wrong password" "the password is wrong" \
+        with_pkcs12 SECSTATUS_SIGN_PASSWORD="not the pass phrase" "$release"
+    row refused "with a wrong PIN" "the token refused the PIN" with_token SECSTATUS_SIGN_PASSWORD=98765 "$release"
+    row refused "with an expired certificate" 'secstatus test expired": certificate has expired' \
+        with_pkcs12 SECSTATUS_SIGN_PKCS12="$pki/expired.p12" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
+    row refused "with a PKCS#12 file without its intermediate" \
+        'secstatus test signer": unable to get local issuer certificate' \
+        with_pkcs12 SECSTATUS_SIGN_PKCS12="$pki/alone.p12" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
+    row refused "with a PKCS#12 file without its intermediate, which is among the roots" \
+        'SECSTATUS_SIGN_ROOTS holds certificates that are no roots' \
+        with_pkcs12 SECSTATUS_SIGN_PKCS12="$pki/alone.p12" SECSTATUS_SIGN_ROOTS="$pki/root-and-intermediate.pem" \
+        SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
+    row refused "with a PKCS#12 file misnamed" "SECSTATUS_SIGN_PKCS12 names '$pki/signer.pfx', which is not a file" \
+        with_pkcs12 SECSTATUS_SIGN_PKCS12="$pki/signer.pfx" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
+    row refused "with a TLS server's key, the chain given intermediate first" \
+        'secstatus test server" is not one for signing code' \
+        with_token SECSTATUS_SIGN_CERTS="$pki/server-reversed.pem" SECSTATUS_SIGN_PASSWORD=4321 "$release"
+    row refused_built "with a timestamp by a server under no root given" \
+        'its timestamp: the certificate "CN=secstatus test stranger": self-signed certificate' \
+        with_pkcs12 SECSTATUS_SIGN_TIMESTAMP_URL="$stranger_url" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
+    row refused "with a full TMPDIR" "sign: the scratch folder's file system is full: $here/full-tmp (TMPDIR) has 0 KiB free" \
+        with_mounts "the release with a full TMPDIR, whose file system" with_pkcs12 SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" \
+        unshare --mount --propagation private sh -c "$full_tmpdir" sh "$here/full-tmp" "$release"
+    row refused_built "with curl failing as a full disk makes it fail as it takes the timestamp" \
+        "curl could not take a reply from the timestamp server at $timestamp_url: curl: (23) Failure writing output to destination" \
+        with_pkcs12 PATH="$failing:$PATH" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
+    row refused_built "with a timestamp server that refuses the request" \
+        "the timestamp server at $refusing_url did not grant the request: rejection, badAlg: \"Message digest algorithm is not supported.\"" \
+        with_pkcs12 SECSTATUS_SIGN_TIMESTAMP_URL="$refusing_url" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
+    row refused_built "with a timestamp server that fails" "the timestamp server at $broken_url answered HTTP status 500, not 200 (OK)" \
+        with_pkcs12 SECSTATUS_SIGN_TIMESTAMP_URL="$broken_url" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
+    row refused "of the project kept as a folder of a larger repository" \
+        "release: the project is a folder of the repository at $larger; a release is made from a repository of its own" in_larger
+    row refused_built "started while another runs in the clone" "a release is running in this clone already" \
+        beside_another "$again/scripts/release"
+    row tagged "at the annotated tag v$version, of a commit of the same tree" "$tagged" at_tag "$tagged/scripts/release"
+    row refused "with a PKCS#12 file that carries another CA's root, the organisation's named" \
+        'the certificate "CN=secstatus test other root" in '"$pki/other-root.p12"' is not on the chain of' \
+        with_pkcs12 SECSTATUS_SIGN_PKCS12="$pki/other-root.p12" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
+    row refused "with a chain through an issuing CA for TLS servers and clients alone" \
+        'the certificate "CN=secstatus test tls-intermediate" is not one for signing code' \
+        with_pkcs12 SECSTATUS_SIGN_PKCS12="$pki/tls-signer.p12" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" "$release"
+    row interrupted "interrupted while the timestamp server is silent" - \
+        env SECSTATUS_SIGN_PKCS12="$pki/signer.p12" SECSTATUS_SIGN_PASSWORD_FILE="$pki/password" \
+        SECSTATUS_SIGN_ROOTS="$pki/root.pem" SECSTATUS_SIGN_TIMESTAMP_URL="$silent_url" "$release"
+}
+# Listed, the table is read once; made, twice: first for the servers, the
+# token and the stand-ins that the row's command names, each URL the word
+# @NAME@ for its server NAME, which are then made; then for the row itself.
+if [ "$mode" = rows ]; then
+    table
+    exit 0
+fi
+for server in timestamp stranger attribute refusing broken silent; do
+    eval "${server}_url=@$server@"
+done
+pass=servers
+table
+[ -n "$found" ] || fail "no row is titled \"$selected\""
+servers_of_the_row
+stand_ins
+pass=make
+table

@@ -7,8 +7,9 @@ fail() {
 }
 
 # new_folder FOLDER: FOLDER emptied, or made, and its absolute name printed.
+# A fresh run has none to remove.
 new_folder() {
-    rm -rf "$1"
+    [ ! -e "$1" ] || rm -rf "$1"
     mkdir -p "$1"
     (cd "$1" && pwd)
 }

@@ -21,8 +21,8 @@ cat >"$project/CMakePresets.json" <<'EOF'
 {
   "version": 6,
   "configurePresets": [
-    { "name": "windows", "generator": "Unix Makefiles", "binaryDir": "${sourceDir}/build/windows" },
-    { "name": "checker", "generator": "Unix Makefiles", "binaryDir": "${sourceDir}/build/checker",
+    { "name": "windows", "generator": "Ninja", "binaryDir": "${sourceDir}/build/windows" },
+    { "name": "checker", "generator": "Ninja", "binaryDir": "${sourceDir}/build/checker",
       "cacheVariables": { "CHECKER": "ON" } }
   ],
   "buildPresets": [
@@ -74,7 +74,7 @@ suite() { # FAILS STATUS: STATUS 0 or "failed"
         [ "$status" -ne 0 ] || fail "scripts/test ended with status 0 when $1 failed: $(cat "$log")"
     fi
     case $1 in checker-*)
-        grep -q -e 'checker stand-in' -e checker_stand_in -e 'stand-in.*Error' "$log" ||
+        grep -q -e 'checker stand-in' -e checker_stand_in -e '^FAILED: .*/build/checker/' "$log" ||
             fail "scripts/test did not show the checker's output when $1 failed: $(cat "$log")"
         ;;
     esac

@@ -1,7 +1,7 @@
 #!/bin/sh
 # The verifier as it stands against an earlier release, made before the
 # toolchain list, the record's lines and the zip's folder changed:
-#   verify-earlier-release.sh SOURCE_DIR WORK_DIR
+#   verify-earlier-release.sh SOURCE_DIR WORK_DIR RELEASE_WORK_DIR
 # In a repository of the source, the first commit writes the record as the
 # first releases did ("SHA-256 of secstatus.exe:"), without zip in its
 # toolchain, and puts its zip in build/windows, as 29941f9 did; the second
@@ -10,6 +10,7 @@
 set -eu
 source=$1
 work=$2
+release_work=$3
 . "$(dirname "$0")/steps.sh"
 work=$(new_folder "$work")
 log="$work/step.log"
@@ -36,9 +37,10 @@ first=$(git -C "$repository" rev-parse HEAD)
 # The release checker the source's own build, when it has one (scripts/test
 # makes it first): the repository holds the same files.
 [ ! -f "$source/build/checker/CMakeCache.txt" ] || share_checker "$source" "$repository"
-# A compiler cache of its own, which the earlier release fills from nothing
-# and the verifier's rebuild reads: the subject here is the verdict.
-share_cache "$work/compiler-cache" "$repository"
+# The release test's compiler cache, which its first release filled from
+# nothing: the earlier commit compiles the very sources of the source as it
+# stands, and the subject here is the verdict.
+share_cache "$release_work/compiler-cache" "$repository"
 step "make the earlier release" "$repository/scripts/release"
 set -- "$repository"/build/windows/secstatus-*-win64.zip
 [ $# -eq 1 ] && [ -f "$1" ] || fail "the earlier release left no one zip in build/windows: $*"

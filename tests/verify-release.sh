@@ -35,7 +35,7 @@ if [ "$mode" != rows ]; then
     work=$(new_folder "$work")
     log="$work/step.log"
     # The first release's name, as the release test found it.
-    name=$(cat "$release/name")
+    read -r name <"$release/name"
     pki="$release/pki"
     repository="$work/repository"
     step "clone the repository" git clone -q "$release/repository" "$repository"

@@ -1,6 +1,6 @@
 // The floor's line writer: it is handed every line of the report, and
 // converts, formats and prints none of them.
-#include "secstatus.h"
+#include "report_line.h"
 
 void PrintLine(const char *, ...) {}
 

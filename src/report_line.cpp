@@ -6,7 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "secstatus.h"
+#include "report_line.h"
 
 static bool IsHighSurrogate(wchar_t unit)
 {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "repeated_text.h"
-#include "secstatus.h"
+#include "report_line.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
 // A stand-in for the Windows Security Center client library, for tests under
 // Wine, which has none. Its parts: what a scenario file asks it to serve
 // (scenario.cpp), the objects it hands out (objects.cpp), its class and
-// registration (registration.cpp), the watch on the program's frees
-// (free_watch.cpp), and its entry point, which keeps the ledger (dll_main.cpp).
+// registration (registration.cpp), its identifiers and their exports
+// (identifiers.cpp), the watch on the program's frees (free_watch.cpp), and
+// its entry point, which keeps the ledger (dll_main.cpp).
 #ifndef STANDIN_STANDIN_H
 #define STANDIN_STANDIN_H
 
@@ -11,6 +12,8 @@
 
 #include <string>
 #include <vector>
+
+#include "identifiers.h"
 
 // scenario.cpp
 struct ProductSpec {
@@ -69,9 +72,6 @@ extern Standin standin;
 void *NewList();
 void NoteNameFreed(BSTR text);
 void CheckEverythingReturned();
-
-// registration.cpp
-extern const GUID kListInterfaceId;
 
 // free_watch.cpp
 void WatchFrees();

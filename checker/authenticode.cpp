@@ -2,6 +2,7 @@
 
 #include "cms_form.h"
 #include "der.h"
+#include "fail.h"
 #include "name.h"
 #include "trust.h"
 
@@ -19,12 +20,6 @@ const char pe_image_data[] = "1.3.6.1.4.1.311.2.1.15"; // SpcPeImageData
 const char tst_info[] = "1.2.840.113549.1.9.16.1.4";
 const char counter_signature[] = "1.2.840.113549.1.9.6"; // PKCS#9's, Authenticode's legacy timestamp
 const char nested_signature[] = "1.3.6.1.4.1.311.2.4.1"; // a second signature, of a dual-signed program
-
-bool Fail(std::string *why, const std::string &what)
-{
-    *why = what;
-    return false;
-}
 
 std::string Oid(const ASN1_OBJECT *object)
 {

@@ -23,6 +23,7 @@
 // wrongly.
 #include "chain.h"
 
+#include "fail.h"
 #include "name.h"
 #include "show.h"
 #include "trust.h"
@@ -33,12 +34,6 @@
 #include <cstring>
 
 namespace {
-
-bool Fail(std::string *why, const std::string &what)
-{
-    *why = what;
-    return false;
-}
 
 bool Push(STACK_OF(X509) * certificates, X509 *certificate)
 {

@@ -1,6 +1,7 @@
 #include "pe.h"
 
 #include "der.h"
+#include "fail.h"
 #include "words.h"
 
 #include <algorithm>
@@ -29,12 +30,6 @@ uint32_t Checksum(std::string_view file, size_t checksum_at)
         sum = (sum & 0xFFFF) + (sum >> 16);
     }
     return sum + static_cast<uint32_t>(file.size());
-}
-
-bool Fail(std::string *why, const std::string &what)
-{
-    *why = what;
-    return false;
 }
 
 // The certificate table at TABLE_AT, ending the file: one WIN_CERTIFICATE

@@ -39,6 +39,7 @@
 #include "signature.h"
 
 #include "authenticode.h"
+#include "fail.h"
 #include "file.h"
 #include "name.h"
 #include "show.h"
@@ -51,12 +52,6 @@ namespace {
 
 const char unvouched[] = " (a name that no root given here vouches for)";
 const char unvouched_time[] = " (a name, and so a time, that no root given here vouches for)";
-
-bool Fail(std::string *why, const std::string &what)
-{
-    *why = what;
-    return false;
-}
 
 // The checks that need no root: the timestamp's time, its authority's
 // purpose and validity then, and the signer's validity at the time that

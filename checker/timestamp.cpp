@@ -18,6 +18,7 @@
 
 #include "authenticode.h"
 #include "der.h"
+#include "fail.h"
 #include "file.h"
 #include "pe.h"
 #include "show.h"
@@ -29,12 +30,6 @@
 #include <utility>
 
 namespace {
-
-bool Fail(std::string *why, const std::string &what)
-{
-    *why = what;
-    return false;
-}
 
 std::string_view View(const ASN1_STRING *string)
 {

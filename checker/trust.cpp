@@ -1,5 +1,6 @@
 #include "trust.h"
 
+#include "fail.h"
 #include "name.h"
 
 #include <openssl/err.h>
@@ -9,12 +10,6 @@
 #include <cstdio>
 
 namespace {
-
-bool Fail(std::string *why, const std::string &what)
-{
-    *why = what;
-    return false;
-}
 
 // The extended key usages CERTIFICATE names; null with *present false when
 // it names none, null with *present true when they cannot be read.

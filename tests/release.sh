@@ -400,7 +400,9 @@ timestamp_server() { # NAME FROM
 # with_token name the server that answers, and with_token and the token's
 # module the token.
 servers_of_the_row() {
-    ! names @timestamp@ && ! names " with_pkcs12 " && ! names " with_token " || timestamp_server timestamp timestamp
+    if names @timestamp@ || names " with_pkcs12 " || names " with_token "; then
+        timestamp_server timestamp timestamp
+    fi
     ! names @stranger@ || timestamp_server stranger stranger
     ! names @attribute@ || timestamp_server attribute timestamp
     ! names @refusing@ || timestamp_server refusing timestamp
@@ -658,12 +660,12 @@ beside_another() { # COMMAND...
 # $shallow, $tagged (a clone of branch `release`), $larger, $failing, $hold,
 # $shims, and the token and servers ($timestamp_url, $attribute_url,
 # $stranger_url, $refusing_url, $broken_url, $silent_url) that its command
-# names (servers_of_the_row);
-# $other is its own too. The clones $again, $crlf, $other, $shallow and
-# $tagged are made for a row whose command or NEEDS names them (clones_named),
-# $larger by in_larger; $failing, $hold and $other's folder for a row
-# whose command names them (stand_ins). The keys in $pki and the first release in
-# $work/unsigned are only read; the tags a row makes are in its clones alone.
+# names (servers_of_the_row); $other is its own too. The clones $again,
+# $crlf, $other, $shallow and $tagged are made for a row whose command or
+# NEEDS names them (clones_named), $larger by in_larger; $failing, $hold and
+# $other's folder for a row whose command names them (stand_ins). The keys
+# in $pki and the first release in $work/unsigned are only read; the tags a
+# row makes are in its clones alone.
 # Each title once, since it names the row's test and, in a folder's name,
 # its folder; and none with a `;`, which would split the test's name in two.
 listed() { # KIND TITLE
